@@ -1,0 +1,4 @@
+// Low memory image.
+#include "frame/lowmem.h"
+
+alignas(64) uint8_t low_memory[LOW_MEMORY_SIZE];

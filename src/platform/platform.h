@@ -1,0 +1,42 @@
+// The operating-system layer: everything the runtime needs from the system, in one place.
+// Only this folder talks to the OS and X11. Tests may replace the clock and the message box.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Threads and waits.
+void platform_start_thread(void (*entry)());   // detached, default stack, no argument
+void platform_sleep_ms(int ms);                // 0 yields the processor
+
+// Clock: milliseconds since the process started (monotonic, never CPU time).
+int64_t platform_ms_tick();
+// Tests install a replacement clock; nullptr restores the real one.
+void platform_set_clock(int64_t (*clock)());
+
+// Calendar time in seconds (-1 if unavailable) and the local time of day of a calendar time.
+int64_t platform_calendar_time();
+int64_t platform_calendar_time_ms();          // the same in milliseconds
+bool platform_local_time(int64_t t, int* hours, int* minutes, int* seconds);
+
+// Process.
+std::string platform_executable_path();
+bool platform_change_directory(const std::string& dir);
+[[noreturn]] void platform_exit(int code);
+
+// Message boxes with no owner window.
+enum class BoxKind { ok, yes_no_system_modal };
+enum class BoxAnswer { ok, yes, no };
+BoxAnswer platform_message_box(BoxKind kind, const std::string& title, const std::string& text);
+// Tests install a replacement; nullptr restores the native dialog.
+void platform_set_message_box(BoxAnswer (*box)(BoxKind, const std::string&, const std::string&));
+
+// Keyboard state at start-up (from the X server when there is one; all false headless).
+struct LockAndModifierState {
+  bool scroll_lock_on, scroll_lock_down, caps_lock_on, num_lock_on;
+  bool left_shift, right_shift, left_ctrl, right_ctrl, left_alt, right_alt;
+};
+LockAndModifierState platform_key_states();
+
+// Floating point: 64-bit mantissa precision and the division-by-zero signal.
+void platform_set_extended_precision();
+void platform_install_fpe_handler(void (*handler)());

@@ -1,0 +1,1 @@
+// Keeps the program-module library non-empty.
