@@ -1,0 +1,5 @@
+// Process entry of the game.
+#include "game/game.h"
+#include "run/program.h"
+
+int main(int argc, char** argv) { return runtime_main(argc, argv, game_main); }
