@@ -1,0 +1,99 @@
+// Variable and array storage: the stack-like variable block, array descriptors with bound
+// checks, lock records that identify live scopes, arrays and memory blocks, the scope
+// protocol of the program module's functions, and the rounding of floats to integers.
+// Program thread only.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "frame/errors.h"
+#include "strings/strings.h"
+
+// ---- Variable block ---------------------------------------------------------------------
+// Never moved: when it runs out a larger block replaces it for new allocations and the old
+// one stays allocated, so every variable carved from it stays valid.
+extern uint8_t* var_start;
+extern uint8_t* var_free;
+extern uint8_t* var_end;
+extern size_t var_size;
+
+// Allocates the first block of 1,048,576 bytes (start-up). Calling it again starts afresh.
+void vars_startup(size_t size = 1048576);
+
+// n bytes from the variable block: not cleared, not aligned beyond what the sizes give.
+// Critical error 504 when a new block cannot be allocated.
+void* var_alloc(size_t n);
+
+// Numeric variables carved and set to 0.
+float* var_single();
+int32_t* var_long();
+double* var_double();
+int64_t* var_int64();
+long double* var_extended();  // a 32-byte slot; its first 12 bytes are zeroed
+
+// ---- Lock records -----------------------------------------------------------------------
+enum : int32_t { LOCK_OWNS_MEMORY = 1, LOCK_SCOPE = 3, LOCK_ARRAY = 4 };
+
+struct MemLock {
+  uint64_t lock_id;    // identity while the owner exists; 0 once released
+  int32_t lock_type;   // LOCK_OWNS_MEMORY, LOCK_SCOPE, LOCK_ARRAY, ...
+  void* owned_memory;  // freed (std::free) at release when lock_type is LOCK_OWNS_MEMORY
+};
+
+constexpr uint64_t FIRST_LOCK_ID = 0x40000000;
+
+// A record with a fresh id (never handed out before); the caller sets lock_type.
+MemLock* lock_new();
+void lock_release(MemLock* lock);
+
+// ---- Arrays -----------------------------------------------------------------------------
+struct RtArray {
+  void* data;           // first element; elements follow without gaps
+  int32_t flags;        // 3 once the elements exist
+  int32_t lower_bound;
+  int32_t count;        // upper bound + 1 - lower bound
+  int32_t stride;       // 1 for the last (only) dimension
+  MemLock* mem_lock;    // type LOCK_ARRAY
+};
+
+// offset = index - lower_bound; returns it when below count (unsigned comparison),
+// otherwise raises error 9 and returns 0 (the caller tests error_pending and skips).
+inline int32_t check_index(int32_t offset, int32_t count) {
+  if (uint32_t(offset) < uint32_t(count)) return offset;
+  raise_error(9);
+  return 0;
+}
+
+// One-dimensional array lower TO upper of element_size-byte elements, zeroed.
+RtArray* array_new(int32_t lower, int32_t upper, int32_t element_size);
+// String array: 8-byte slots, each holding a new empty permanent string.
+RtArray* string_array_new(int32_t lower, int32_t upper);
+// Address of element a(index), or null (error 9 raised, or an error already pending).
+void* array_element(RtArray* a, int32_t index, int32_t element_size);
+RtString** string_array_element(RtArray* a, int32_t index);
+// Frees every string of a string array and releases the array's lock.
+void string_array_free(RtArray* a);
+
+// ---- Scopes -----------------------------------------------------------------------------
+struct RtScope {
+  uint8_t* var_free_at_entry;  // f0
+  uint32_t temp_mark;          // the temp list's next at entry
+  uint32_t low_top;            // the low-memory segment's descriptor top at entry
+  MemLock* lock;               // type LOCK_SCOPE
+};
+
+// Entry of the main module or a function: remembers the marks and takes the scope's lock.
+void scope_enter(RtScope& scope);
+// A string local: a new empty permanent string.
+RtString* scope_string_local();
+// Return of a function: releases the lock, frees the local strings, gives the variable
+// block back (or starts the new block afresh if it was replaced during the call) and
+// restores the two string marks. A string result is made temp after this by the caller.
+void scope_leave(RtScope& scope, RtString* const* string_locals, size_t string_local_count);
+
+// ---- Rounding ---------------------------------------------------------------------------
+// Round to nearest, ties to even (2.5 -> 2, 3.5 -> 4). Values outside the target range
+// (and NaN) give the integer-indefinite value (the type's minimum), as the FPU does.
+int32_t round_to_int32(float value);
+int32_t round_to_int32(double value);
+int64_t round_to_int64(long double value);
+
