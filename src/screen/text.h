@@ -1,0 +1,52 @@
+// Text output on the write page: the PRINT engine (cursor, line ends, wrapping, the held
+// line end, scrolling of the text view), print zones, drawing one character, and COLOR,
+// CLS, LOCATE, VIEW PRINT, POS and CSRLIN.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+
+struct RtString;  // strings/strings.h
+
+// The PRINT engine.
+void print_text(const RtString& text, int32_t newline);  // does not free the text
+void print_fit(const RtString& text);   // new line first when the item would not fit
+void print_zone();                      // the PRINT comma
+void new_line();
+void draw_char(uint32_t code);          // at the cursor, cursor unchanged
+int32_t char_width();
+
+// Control-character interpretation: statement argument 2 turns it off, any other on.
+void control_chars(int32_t mode);
+
+// passed bit 0 foreground, bit 1 background, bit 2 border.
+void COLOR(uint32_t foreground, uint32_t background, uint32_t border, int32_t passed);
+// passed bit 0 method, bit 1 fill colour.
+void CLS(int32_t method, uint32_t fill, int32_t passed);
+// passed bit 0 row, bit 1 column, bit 2 cursor flag, bit 3 start line, bit 4 stop line.
+void LOCATE(int32_t row, int32_t column, int32_t cursor, int32_t start, int32_t stop,
+            int32_t passed);
+// passed 0: the whole page; otherwise top and bottom given.
+void VIEW_PRINT(int32_t top, int32_t bottom, int32_t passed);
+int32_t POS(int32_t unused);
+int32_t CSRLIN();
+
+// ---- How the program module builds a PRINT statement --------------------------------------
+//
+// A PRINT statement is a list of pieces: string items (numbers are first turned into text),
+// print-zone commas between them, and whether it ends with a line end (no trailing ; or ,).
+// Each item is copied into a fresh permanent string, fitted (print_fit), printed without a
+// line end and freed; a temp item is consumed by the copy. A comma calls print_zone.
+struct PrintPiece {
+  const RtString* item;  // null: a comma (print zone)
+  PrintPiece(const RtString& s) : item(&s) {}
+  PrintPiece(std::nullptr_t) : item(nullptr) {}
+};
+constexpr std::nullptr_t PRINT_COMMA = nullptr;
+
+// PRINT a; b, c   ->  print_statement({a, b, PRINT_COMMA, c}, true)
+// PRINT a;        ->  print_statement({a}, false)
+// PRINT           ->  print_statement({}, true)
+void print_statement(std::initializer_list<PrintPiece> pieces, bool line_end);
+// The single steps the statement is made of.
+void print_item(const RtString& item);
+void print_line_end();   // print_text of the empty string with the line-end flag
