@@ -2,14 +2,15 @@
 // line end, scrolling of the text view), print zones, drawing one character, and COLOR,
 // CLS, LOCATE, VIEW PRINT, POS and CSRLIN.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
-struct RtString;  // strings/strings.h
+struct RtString;  // strings/strings.h (operations take descriptor pointers)
 
 // The PRINT engine.
-void print_text(const RtString& text, int32_t newline);  // does not free the text
-void print_fit(const RtString& text);   // new line first when the item would not fit
+void print_text(RtString* text, int32_t newline);  // does not free the text
+void print_fit(RtString* text);   // new line first when the item would not fit
 void print_zone();                      // the PRINT comma
 void new_line();
 void draw_char(uint32_t code);          // at the cursor, cursor unchanged
@@ -37,9 +38,8 @@ int32_t CSRLIN();
 // Each item is copied into a fresh permanent string, fitted (print_fit), printed without a
 // line end and freed; a temp item is consumed by the copy. A comma calls print_zone.
 struct PrintPiece {
-  const RtString* item;  // null: a comma (print zone)
-  PrintPiece(const RtString& s) : item(&s) {}
-  PrintPiece(std::nullptr_t) : item(nullptr) {}
+  RtString* item;  // null: a comma (print zone)
+  PrintPiece(RtString* s) : item(s) {}
 };
 constexpr std::nullptr_t PRINT_COMMA = nullptr;
 
@@ -48,5 +48,5 @@ constexpr std::nullptr_t PRINT_COMMA = nullptr;
 // PRINT           ->  print_statement({}, true)
 void print_statement(std::initializer_list<PrintPiece> pieces, bool line_end);
 // The single steps the statement is made of.
-void print_item(const RtString& item);
+void print_item(RtString* item);
 void print_line_end();   // print_text of the empty string with the line-end flag

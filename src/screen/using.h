@@ -4,19 +4,19 @@
 #include <cstdint>
 #include <initializer_list>
 
-struct RtString;  // strings/strings.h
+struct RtString;  // strings/strings.h (operations take descriptor pointers)
 
 // Each entry formats one value starting at position pos (0-based) of the format, appends
 // to result, and returns the position where the next value's formatting starts (0 when
 // the format has been used up, or on error). Returns 0 at once while an error is pending.
-int32_t format_using_int64(const RtString& format, int64_t value, int32_t pos, RtString& result);
-int32_t format_using_uint64(const RtString& format, uint64_t value, int32_t pos, RtString& result);
-int32_t format_using_single(const RtString& format, float value, int32_t pos, RtString& result);
-int32_t format_using_double(const RtString& format, double value, int32_t pos, RtString& result);
-int32_t format_using_float(const RtString& format, long double value, int32_t pos,
-                           RtString& result);
-int32_t format_using(const RtString& format, const RtString& value, int32_t pos,
-                     RtString& result);
+int32_t format_using_int64(RtString* format, int64_t value, int32_t pos, RtString* result);
+int32_t format_using_uint64(RtString* format, uint64_t value, int32_t pos, RtString* result);
+int32_t format_using_single(RtString* format, float value, int32_t pos, RtString* result);
+int32_t format_using_double(RtString* format, double value, int32_t pos, RtString* result);
+int32_t format_using_float(RtString* format, long double value, int32_t pos,
+                           RtString* result);
+int32_t format_using(RtString* format, RtString* value, int32_t pos,
+                     RtString* result);
 
 // ---- The statement: PRINT USING format; v1; v2 ... ---------------------------------------
 // One value of a PRINT USING statement.
@@ -28,7 +28,7 @@ struct UsingValue {
     float f;
     double d;
     long double e;
-    const RtString* s;
+    RtString* s;
   };
   UsingValue(int64_t v) : kind(int64), i(v) {}
   UsingValue(int32_t v) : kind(int64), i(v) {}
@@ -37,10 +37,10 @@ struct UsingValue {
   UsingValue(float v) : kind(single), f(v) {}
   UsingValue(double v) : kind(double_), d(v) {}
   UsingValue(long double v) : kind(extended), e(v) {}
-  UsingValue(const RtString& v) : kind(string), s(&v) {}
+  UsingValue(RtString* v) : kind(string), s(v) {}
 };
 // Formats every value in order into one result (values after an error are skipped) and
 // prints it: with a line end when line_end is set and no error is pending, else without.
 // The format is copied for the statement; temp arguments are left to the cleanup.
-void print_using_statement(const RtString& format, std::initializer_list<UsingValue> values,
+void print_using_statement(RtString* format, std::initializer_list<UsingValue> values,
                            bool line_end);
