@@ -1,0 +1,41 @@
+// Key reading and timing on the program thread: the millisecond clock, INKEY$,
+// next_key_hit, SLEEP, TIMER, delay_for and frame_limit.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+struct RtString;  // strings/strings.h
+
+// Milliseconds of real time since the process started (platform_ms_tick; tests replace the
+// clock with platform_set_clock).
+int64_t ms_tick();
+
+// The time-of-day base, set once by start-up before the other threads run: the low 32 bits
+// of ms_tick at a second boundary, and the local time of day then in ms (0 if unknown).
+extern int32_t time_origin_tick;
+extern int32_t time_of_day_origin;
+// Milliseconds since midnight derived from the base (0 .. 86,399,999).
+uint32_t ms_of_day();
+
+// Set by every key press and by the timer-event dispatch; SLEEP clears it when it starts.
+// Setters should call key_wake_waiters() (input/keyboard.h) so a sleeping SLEEP wakes at once.
+extern std::atomic<int32_t> wake_flag;
+void wake_sleepers();  // wake_flag = 1 and wake every waiter
+
+// INKEY$: a temp string of 0, 1 or 2 bytes; never waits for a key. Repeated empty calls
+// rest up to 1 ms for the next key so a polling loop does not burn the processor.
+RtString* INKEY();
+// The oldest key-hit code (press positive, release negative), 0 when none.
+int32_t next_key_hit();
+// SLEEP [seconds]: passed 0 = no argument. Ends at the limit, at a key press, at a timer
+// event or at shutdown; without a positive limit only the latter three end it.
+void SLEEP(int32_t seconds, int32_t passed);
+// TIMER [(accuracy)]: passed 0 = plain TIMER, 1/18.2 s steps rounded to single precision.
+double TIMER(double accuracy, int32_t passed);
+void delay_for(double seconds);   // waits seconds (0 .. 2147483.647; error 5 otherwise)
+void frame_limit(double fps);     // paces a loop to at most fps passes a second
+
+// Tests: replace the waits' sleep (so a fake clock can advance); nullptr restores the real
+// one. timing_reset forgets the frame_limit schedule.
+void timing_set_sleep(void (*sleep)(int ms));
+void timing_reset();
