@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 // 1 automatic (start), 0 manual, -1 switching to manual (the next frame step sets 0).
 extern std::atomic<int32_t> display_mode;
@@ -10,6 +11,25 @@ extern std::atomic<int32_t> display_mode;
 // the requester sets 0 when done.
 extern std::atomic<int32_t> display_handshake;  // SCREEN and WIDTH against the builder
 extern std::atomic<int32_t> display_pause;
+
+// 1 at the end of every frame-builder run; cleared by a caller that waits for the next run.
+extern std::atomic<int32_t> frame_done;
+// One more per frame step of the display loop, in every mode; bit 3 is the blink phase.
+extern std::atomic<int32_t> frame_counter;
+// The emulated vertical retrace (port 0x3DA bit 3 reads 1 while either is set).
+extern std::atomic<int32_t> retrace_latch;
+extern std::atomic<int32_t> in_retrace;
+// 1 once a frame has been published from the current caches; SCREEN and font changes
+// clear it so that the next frame is drawn whole.
+extern std::atomic<int32_t> cache_valid;
+// Set by an operation that runs a system command: -1 keeps the display loop idle (64 ms
+// passes), any other non-zero value makes the next pass build one frame at once.
+extern std::atomic<int32_t> display_suspend;
+
+// SCREEN 10: the two colours of each monochrome colour number, shown alternately.
+extern uint32_t mono_blink_table[2][9];
+
+inline bool blink_on() { return (frame_counter.load(std::memory_order_relaxed) & 8) != 0; }
 
 void display_init();       // start-up: mono_blink_table and the builder's caches
 void display_loop();       // the display thread's loop; returns when the process is to end
@@ -19,5 +39,21 @@ void display_auto();       // back to automatic display
 void wait_next_frame();    // wait until the display thread has composed its next frame
 
 // Requester side of display_handshake (SCREEN, WIDTH): returns once the builder has stopped.
+// Asks only while the display thread is running and composing frames.
 void display_handshake_begin();
 void display_handshake_end();
+
+// The BIOS tick count at low memory 0x46C-0x46E (18.2 Hz ticks since local midnight) for
+// a millisecond tick; display_store_bios_ticks writes the current one.
+uint32_t bios_ticks_at(uint32_t ms_tick_low);
+void display_store_bios_ticks();
+
+// Frame tap (tests and screenshots): a copy of the newest published frame.
+struct TappedFrame {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t slot = 0;               // ring slot it came from; 0 = none yet
+  std::vector<uint32_t> pixels;   // 0xAARRGGBB, row 0 at the top
+};
+bool display_tap_frame(TappedFrame& out);          // false when nothing is published yet
+bool display_tap_write_ppm(const char* path);      // newest frame as a binary PPM file
