@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+// Start-up, before any other thread exists: makes the X library safe for the several
+// threads that open their own connections (window, message boxes, key watch).
+void platform_init();
+
 // Threads and waits.
 void platform_start_thread(void (*entry)());   // detached, default stack, no argument
 void platform_sleep_ms(int ms);                // 0 yields the processor
@@ -36,6 +40,14 @@ struct LockAndModifierState {
   bool left_shift, right_shift, left_ctrl, right_ctrl, left_alt, right_alt;
 };
 LockAndModifierState platform_key_states();
+
+// Keys of our window that FreeGLUT does not report. platform_watch_window starts listening
+// to the key events of the X window `window` on display `display_name` (nullptr: the
+// default); platform_poll_window (window thread) hands every Pause and Break press and
+// release seen since the last call to on_key.
+enum class WindowKey { pause, brk };
+bool platform_watch_window(const char* display_name, unsigned long window);
+void platform_poll_window(void (*on_key)(WindowKey key, bool down));
 
 // Floating point: 64-bit mantissa precision and the division-by-zero signal.
 void platform_set_extended_precision();

@@ -1,0 +1,76 @@
+// check_event and the dispatch of key traps and timers on the program thread.
+#include "frame/events.h"
+
+#include <atomic>
+
+#include "frame/errors.h"
+#include "frame/flags.h"
+#include "frame/timers.h"
+#include "platform/platform.h"
+#include "run/program.h"
+
+namespace {
+
+std::atomic<HandlerCall> handler_call{nullptr};
+std::atomic<KeyTrapTake> key_trap_take{nullptr};
+std::atomic<void (*)()> wake_call{nullptr};
+int key_busy = 0;  // a key handler is running (program thread only)
+
+void run_handler(int handler, int32_t data0, int32_t data1) {
+  HandlerCall call = handler_call.load(std::memory_order_acquire);
+  if (call) call(handler, data0, data1);
+}
+
+void dispatch_key_traps() {
+  KeyTrapTake take = key_trap_take.load(std::memory_order_acquire);
+  if (!take) return;
+  int handler;
+  int32_t data0, data1;
+  while (key_busy == 0 && take(&handler, &data0, &data1)) {
+    key_busy = 1;
+    run_handler(handler, data0, data1);
+    key_busy = 0;
+  }
+}
+
+void dispatch_timers() {
+  int count = timer_count.load(std::memory_order_acquire);
+  for (int i = 0; i < count; i++) {
+    RtTimer& t = timer_table[i];
+    if (!t.in_use.load(std::memory_order_acquire) || t.handler.load(std::memory_order_relaxed) == 0 ||
+        t.state.load(std::memory_order_relaxed) != 1 || t.fired.load(std::memory_order_acquire) != 1)
+      continue;
+    t.fired.store(2, std::memory_order_relaxed);
+    run_handler(t.handler.load(std::memory_order_relaxed), t.handler_data[0], t.handler_data[1]);
+    t.fired.store(0, std::memory_order_release);
+    auto wake = wake_call.load(std::memory_order_acquire);
+    if (wake) wake();
+  }
+}
+
+}  // namespace
+
+void events_set_handler_call(HandlerCall call) { handler_call.store(call, std::memory_order_release); }
+void events_set_key_traps(KeyTrapTake take) { key_trap_take.store(take, std::memory_order_release); }
+void events_set_wake(void (*wake)()) { wake_call.store(wake, std::memory_order_release); }
+
+void dispatch_events() {
+  // Device-button events come first; this runtime has no devices with buttons.
+  dispatch_key_traps();
+  dispatch_timers();
+}
+
+void check_event(int line) {
+  event_pending.store(0, std::memory_order_relaxed);
+  while (pause_flag.load(std::memory_order_acquire) != 0 ||
+         shutting_down.load(std::memory_order_acquire) != 0) {
+    if (shutting_down.load(std::memory_order_acquire) != 0) park_program_thread();
+    platform_sleep_ms(10);
+  }
+  if (pending_error.load(std::memory_order_relaxed) != 0) {
+    error_line.store(line, std::memory_order_relaxed);
+    error_report();
+    return;
+  }
+  dispatch_events();
+}

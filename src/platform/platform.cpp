@@ -1,0 +1,89 @@
+// The OS layer on Linux: threads, waits, the millisecond clock, calendar time, the
+// executable's path, the working directory and the process exit.
+#include "platform/platform.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The monotonic instant the process started (taken during static initialisation).
+const std::chrono::steady_clock::time_point process_start = std::chrono::steady_clock::now();
+
+std::atomic<int64_t (*)()> replacement_clock{nullptr};
+
+int64_t real_ms_tick() {
+  auto d = std::chrono::steady_clock::now() - process_start;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+
+}  // namespace
+
+void platform_start_thread(void (*entry)()) {
+  std::thread(entry).detach();
+}
+
+void platform_sleep_ms(int ms) {
+  if (ms <= 0) {
+    sched_yield();
+    return;
+  }
+  timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+int64_t platform_ms_tick() {
+  auto clock = replacement_clock.load(std::memory_order_acquire);
+  return clock ? clock() : real_ms_tick();
+}
+
+void platform_set_clock(int64_t (*clock)()) {
+  replacement_clock.store(clock, std::memory_order_release);
+}
+
+int64_t platform_calendar_time() {
+  time_t t = time(nullptr);
+  return t == time_t(-1) ? -1 : int64_t(t);
+}
+
+int64_t platform_calendar_time_ms() {
+  timespec ts;
+  if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return -1;
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+bool platform_local_time(int64_t t, int* hours, int* minutes, int* seconds) {
+  time_t tt = time_t(t);
+  tm parts;
+  if (localtime_r(&tt, &parts) == nullptr) return false;
+  *hours = parts.tm_hour;
+  *minutes = parts.tm_min;
+  *seconds = parts.tm_sec;
+  return true;
+}
+
+std::string platform_executable_path() {
+  std::vector<char> buf(65536);
+  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return std::string();
+  return std::string(buf.data(), size_t(n));
+}
+
+bool platform_change_directory(const std::string& dir) {
+  return chdir(dir.c_str()) == 0;
+}
+
+void platform_exit(int code) {
+  std::fflush(nullptr);
+  std::exit(code);
+}

@@ -1,0 +1,100 @@
+// X11 services: thread-safe Xlib, the lock and modifier states at start-up (XKB), and the
+// keys of our window that FreeGLUT does not report (Pause and Ctrl+Break), read through a
+// second connection that listens to the window's key events.
+#include "platform/platform.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace {
+
+Display* key_watch_display = nullptr;  // window thread only
+unsigned long watched_window = 0;
+int pressed_code[256];                  // per keycode: 0 none, 1 Pause, 2 Break
+
+bool key_held(Display* d, const char keymap[32], KeySym sym) {
+  KeyCode code = XKeysymToKeycode(d, sym);
+  return code != 0 && (keymap[code / 8] >> (code % 8)) & 1;
+}
+
+bool indicator_on(Display* d, const char* name) {
+  Atom atom = XInternAtom(d, name, True);
+  if (atom == None) return false;
+  Bool on = False;
+  if (!XkbGetNamedIndicator(d, atom, nullptr, &on, nullptr, nullptr)) return false;
+  return on;
+}
+
+bool modifier_locked(Display* d, unsigned locked_mods, KeySym sym) {
+  unsigned mask = XkbKeysymToModifiers(d, sym);
+  return mask != 0 && (locked_mods & mask) != 0;
+}
+
+}  // namespace
+
+void platform_init() {
+  XInitThreads();
+}
+
+LockAndModifierState platform_key_states() {
+  LockAndModifierState s = {};
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return s;
+  char keymap[32] = {};
+  XQueryKeymap(d, keymap);
+  XkbStateRec state = {};
+  XkbGetState(d, XkbUseCoreKbd, &state);
+  s.scroll_lock_on = indicator_on(d, "Scroll Lock");
+  s.scroll_lock_down = key_held(d, keymap, XK_Scroll_Lock);
+  s.caps_lock_on = (state.locked_mods & LockMask) != 0;
+  s.num_lock_on = modifier_locked(d, state.locked_mods, XK_Num_Lock);
+  s.left_shift = key_held(d, keymap, XK_Shift_L);
+  s.right_shift = key_held(d, keymap, XK_Shift_R);
+  s.left_ctrl = key_held(d, keymap, XK_Control_L);
+  s.right_ctrl = key_held(d, keymap, XK_Control_R);
+  s.left_alt = key_held(d, keymap, XK_Alt_L);
+  s.right_alt = key_held(d, keymap, XK_Alt_R) || key_held(d, keymap, XK_ISO_Level3_Shift);
+  XCloseDisplay(d);
+  return s;
+}
+
+bool platform_watch_window(const char* display_name, unsigned long window) {
+  if (key_watch_display) return true;
+  key_watch_display = XOpenDisplay(display_name);
+  if (!key_watch_display) return false;
+  watched_window = window;
+  XSelectInput(key_watch_display, Window(window), KeyPressMask | KeyReleaseMask);
+  XFlush(key_watch_display);
+  return true;
+}
+
+void platform_poll_window(void (*on_key)(WindowKey key, bool down)) {
+  Display* d = key_watch_display;
+  if (!d) return;
+  while (XPending(d) > 0) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+    if (ev.type != KeyPress && ev.type != KeyRelease) continue;
+    if (ev.xkey.window != watched_window) continue;
+    unsigned code = ev.xkey.keycode & 0xFF;
+    if (ev.type == KeyPress) {
+      KeySym sym = NoSymbol;
+      char text[8];
+      XLookupString(&ev.xkey, text, sizeof text, &sym, nullptr);
+      bool ctrl = (ev.xkey.state & ControlMask) != 0;
+      if (sym == XK_Break || (sym == XK_Pause && ctrl)) {
+        pressed_code[code] = 2;
+        on_key(WindowKey::brk, true);
+      } else if (sym == XK_Pause) {
+        pressed_code[code] = 1;
+        on_key(WindowKey::pause, true);
+      }
+    } else if (pressed_code[code] != 0) {
+      // A release reports the key its press reported, whatever Ctrl does meanwhile.
+      on_key(pressed_code[code] == 2 ? WindowKey::brk : WindowKey::pause, false);
+      pressed_code[code] = 0;
+    }
+  }
+}
