@@ -1,0 +1,239 @@
+// Variable and array storage: the variable block (a pointer bump, replaced by a larger
+// block when exhausted but never moved), lock records with ids never handed out twice,
+// one-dimensional arrays with bound checks, the function-call scope protocol, and the
+// rounding of floats to integers.
+#include "frame/vars.h"
+
+#include <functional>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+uint8_t* var_start;
+uint8_t* var_free;
+uint8_t* var_end;
+size_t var_size;
+
+namespace {
+
+constexpr uint32_t LOCK_BLOCK = 10000;
+
+// Every variable block ever allocated, so a fresh start can give them back.
+struct VarBlocks {
+  uint8_t** list;
+  size_t count;
+  size_t capacity;
+};
+VarBlocks var_blocks;
+
+struct LockTable {
+  MemLock* block;      // the current block of LOCK_BLOCK records
+  uint32_t block_next; // next never-used record in it
+  MemLock** released;
+  uint32_t released_count;
+  uint32_t released_capacity;
+  uint64_t last_id;
+};
+LockTable locks;
+
+[[noreturn]] void critical(int n) {
+  raise_error(n);
+  std::_Exit(0);
+}
+
+uint8_t* new_var_block(size_t size) {
+  uint8_t* block = static_cast<uint8_t*>(std::malloc(size ? size : 1));
+  if (!block) critical(504);
+  VarBlocks& b = var_blocks;
+  if (b.count == b.capacity) {
+    b.capacity = b.capacity ? b.capacity * 2 : 16;
+    void* grown = std::realloc(b.list, b.capacity * sizeof(uint8_t*));
+    if (!grown) critical(504);
+    b.list = static_cast<uint8_t**>(grown);
+  }
+  b.list[b.count++] = block;
+  return block;
+}
+
+MemLock* new_lock_block() {
+  MemLock* block = static_cast<MemLock*>(std::calloc(LOCK_BLOCK, sizeof(MemLock)));
+  if (!block) critical(257);
+  return block;
+}
+
+template <typename T>
+T* zeroed_var(size_t size = sizeof(T)) {
+  T* p = static_cast<T*>(var_alloc(size));
+  std::memset(static_cast<void*>(p), 0, sizeof(T) < size ? sizeof(T) : size);
+  return p;
+}
+
+}  // namespace
+
+void vars_startup(size_t size) {
+  for (size_t i = 0; i < var_blocks.count; i++) std::free(var_blocks.list[i]);
+  var_blocks.count = 0;
+  var_size = size;
+  var_start = new_var_block(size);
+  var_free = var_start;
+  var_end = var_start + size;
+
+  // Lock records: lock blocks are never freed, so a fresh start only forgets the old ones.
+  std::free(locks.released);
+  locks = LockTable{};
+  locks.block = new_lock_block();
+  locks.released_capacity = 1000;
+  locks.released = static_cast<MemLock**>(std::malloc(sizeof(MemLock*) * 1000));
+  if (!locks.released) critical(257);
+  locks.last_id = FIRST_LOCK_ID - 1;
+}
+
+void* var_alloc(size_t n) {
+  if (n < size_t(var_end - var_free)) {
+    uint8_t* result = var_free;
+    var_free += n;
+    return result;
+  }
+  var_size = 2 * var_size + n;
+  var_start = new_var_block(var_size);
+  var_free = var_start + n;
+  var_end = var_start + var_size;
+  return var_start;
+}
+
+float* var_single() { return zeroed_var<float>(); }
+int32_t* var_long() { return zeroed_var<int32_t>(); }
+double* var_double() { return zeroed_var<double>(); }
+int64_t* var_int64() { return zeroed_var<int64_t>(); }
+
+long double* var_extended() {
+  long double* p = static_cast<long double*>(var_alloc(32));
+  std::memset(static_cast<void*>(p), 0, 12);
+  return p;
+}
+
+// ---- lock records ----
+
+MemLock* lock_new() {
+  LockTable& t = locks;
+  MemLock* lock;
+  if (t.released_count > 0) {
+    lock = t.released[--t.released_count];
+  } else {
+    if (t.block_next == LOCK_BLOCK) {
+      t.block = new_lock_block();
+      t.block_next = 0;
+    }
+    lock = &t.block[t.block_next++];
+  }
+  lock->lock_id = ++t.last_id;
+  lock->lock_type = 0;
+  lock->owned_memory = nullptr;
+  return lock;
+}
+
+void lock_release(MemLock* lock) {
+  LockTable& t = locks;
+  lock->lock_id = 0;
+  if (lock->lock_type == LOCK_OWNS_MEMORY) {
+    std::free(lock->owned_memory);
+    lock->owned_memory = nullptr;
+  }
+  if (t.released_count == t.released_capacity) {
+    void* grown = std::realloc(t.released, sizeof(MemLock*) * t.released_capacity * 2);
+    if (!grown) critical(257);
+    t.released = static_cast<MemLock**>(grown);
+    t.released_capacity *= 2;
+  }
+  t.released[t.released_count++] = lock;
+}
+
+// ---- arrays ----
+
+RtArray* array_new(int32_t lower, int32_t upper, int32_t element_size) {
+  RtArray* a = static_cast<RtArray*>(var_alloc(sizeof(RtArray)));
+  a->mem_lock = lock_new();
+  a->mem_lock->lock_type = LOCK_ARRAY;
+  a->lower_bound = lower;
+  int64_t count = int64_t(upper) + 1 - lower;
+  a->count = count > 0 ? int32_t(count) : 0;
+  a->stride = 1;
+  size_t bytes = size_t(a->count) * size_t(element_size);
+  a->data = var_alloc(bytes);
+  std::memset(a->data, 0, bytes);
+  a->flags = 3;
+  return a;
+}
+
+RtArray* string_array_new(int32_t lower, int32_t upper) {
+  RtArray* a = array_new(lower, upper, 8);
+  a->flags = 0;
+  RtString** slots = static_cast<RtString**>(a->data);
+  for (int32_t i = a->count - 1; i >= 0; i--) slots[i] = string_new(0, 0);
+  a->flags = 3;
+  return a;
+}
+
+void* array_element(RtArray* a, int32_t index, int32_t element_size) {
+  if (error_pending()) return nullptr;
+  int32_t offset = check_index(int32_t(uint32_t(index) - uint32_t(a->lower_bound)), a->count);
+  if (error_pending()) return nullptr;
+  return static_cast<uint8_t*>(a->data) + size_t(offset) * size_t(element_size);
+}
+
+RtString** string_array_element(RtArray* a, int32_t index) {
+  return static_cast<RtString**>(array_element(a, index, 8));
+}
+
+void string_array_free(RtArray* a) {
+  RtString** slots = static_cast<RtString**>(a->data);
+  for (int32_t i = 0; i < a->count; i++) {
+    if (slots[i]) string_free(slots[i]);
+    slots[i] = nullptr;
+  }
+  lock_release(a->mem_lock);
+  a->mem_lock = nullptr;
+  a->flags = 0;
+}
+
+// ---- scopes ----
+
+void scope_enter(RtScope& scope) {
+  scope.var_free_at_entry = var_free;
+  scope.temp_mark = string_mark();
+  scope.low_top = string_low_top();
+  scope.lock = lock_new();
+  scope.lock->lock_type = LOCK_SCOPE;
+}
+
+RtString* scope_string_local() { return string_new(0, 0); }
+
+void scope_leave(RtScope& scope, RtString* const* string_locals, size_t string_local_count) {
+  lock_release(scope.lock);
+  scope.lock = nullptr;
+  for (size_t i = 0; i < string_local_count; i++)
+    if (string_locals[i]) string_free(string_locals[i]);
+  uint8_t* f0 = scope.var_free_at_entry;
+  bool same_block = std::less_equal<uint8_t*>()(var_start, f0) && std::less_equal<uint8_t*>()(f0, var_end);
+  var_free = same_block ? f0 : var_start;
+  string_cleanup(scope.temp_mark, 0);
+  string_restore_low_top(scope.low_top);
+}
+
+// ---- rounding ----
+// nearbyint rounds in the current mode (to nearest, ties to even) without raising the
+// inexact flag; values outside the target give the integer-indefinite value.
+
+int32_t round_to_int32(double value) {
+  double r = std::nearbyint(value);
+  if (r >= -2147483648.0 && r <= 2147483647.0) return int32_t(r);
+  return INT32_MIN;
+}
+
+int32_t round_to_int32(float value) { return round_to_int32(double(value)); }
+
+int64_t round_to_int64(long double value) {
+  long double r = std::nearbyintl(value);
+  if (r >= -9223372036854775808.0L && r < 9223372036854775808.0L) return int64_t(r);
+  return INT64_MIN;
+}

@@ -1,0 +1,54 @@
+// The string engine's tables: descriptor blocks, the free-descriptor stack, the main pool
+// with its list, the low-memory string segment with its list, and the temp list.
+// Used by the engine's own modules and by tests that check the pool invariants.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "strings/strings.h"
+
+// The marker of a vacated list entry.
+inline RtString* const STRING_HOLE = reinterpret_cast<RtString*>(~uintptr_t(0));
+
+constexpr uint32_t DESCRIPTOR_BLOCK = 65536;
+constexpr uint32_t STRING_SLACK = 32;
+constexpr size_t LOW_SEGMENT_ADDRESS = 0x500;
+constexpr uint32_t LOW_SEGMENT_SIZE = 65536;
+constexpr uint32_t LOW_FIRST_BYTE = 256;
+
+// Descriptor references in address order; entries holds capacity + 1 slots.
+struct StringList {
+  RtString** entries;
+  uint32_t count;
+  uint32_t capacity;
+};
+
+struct StringEngine {
+  // descriptors
+  RtString** blocks;       // every descriptor block ever allocated
+  uint32_t block_count;
+  uint32_t block_capacity;
+  RtString* carve_block;   // the current block
+  uint32_t carve_next;     // next never-used descriptor in it
+  RtString** free_stack;
+  uint32_t free_count;
+  uint32_t free_capacity;
+  // main pool
+  uint8_t* base;
+  size_t size;
+  size_t used;
+  StringList main_list;
+  // low-memory segment
+  uint8_t* segment;        // low_memory + LOW_SEGMENT_ADDRESS
+  uint32_t low_used;
+  uint32_t low_top;
+  StringList low_list;
+  // temp list: entries holds capacity + 1 slots; entry 0 is never used
+  RtString** temps;
+  uint32_t temp_next;
+  uint32_t temp_capacity;
+};
+
+extern StringEngine strings;
+
+// Writes s's 4-byte low descriptor (length, offset) into the segment.
+void string_write_low_descriptor(RtString* s);
