@@ -32,6 +32,8 @@ extern uint32_t mono_blink_table[2][9];
 inline bool blink_on() { return (frame_counter.load(std::memory_order_relaxed) & 8) != 0; }
 
 void display_init();       // start-up: mono_blink_table and the builder's caches
+// Tests: free every frame, empty the ring and the caches, put the words at their start values.
+void display_reset();
 void display_loop();       // the display thread's loop; returns when the process is to end
 void build_frame();        // compose the display page into the ring if anything changed
 void display_now();        // manual display: present a frame now

@@ -1,0 +1,149 @@
+// The display thread's loop, the display modes (automatic and manual) and the two
+// hand-shakes that stop the frame builder (SCREEN's rebuild and the display pause).
+#include "display/display.h"
+
+#include <atomic>
+
+#include "frame/errors.h"
+#include "frame/flags.h"
+#include "frame/lowmem.h"
+#include "input/keyboard.h"
+#include "input/timing.h"
+#include "platform/platform.h"
+
+std::atomic<int32_t> display_mode{1};
+std::atomic<int32_t> display_handshake{0};
+std::atomic<int32_t> display_pause{0};
+std::atomic<int32_t> frame_done{0};
+std::atomic<int32_t> frame_counter{0};
+std::atomic<int32_t> retrace_latch{0};
+std::atomic<int32_t> in_retrace{0};
+std::atomic<int32_t> display_suspend{0};
+
+namespace {
+
+constexpr uint32_t MS_PER_DAY = 86400000u;
+constexpr size_t BIOS_TICKS_ADDR = 0x46C;
+
+// Display pause: acknowledge a request and stay stopped until the requester releases it.
+void serve_display_pause() {
+  if (display_pause.load(std::memory_order_acquire) != 1) return;
+  display_pause.store(2, std::memory_order_release);
+  while (display_pause.load(std::memory_order_acquire) == 2) platform_sleep_ms(1);
+}
+
+bool close_requested() {
+  return exit_request.load(std::memory_order_acquire) != 0 &&
+         exit_trapped.load(std::memory_order_acquire) == 0;
+}
+
+// The frame step: build in automatic (or switching) mode, count the step in every mode.
+void frame_step() {
+  if (display_mode.load(std::memory_order_acquire) != 0) build_frame();
+  frame_counter.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The window thread and PEEK may not exist or run at all: these waits must still end.
+bool display_thread_serving() {
+  return display_thread_started.load(std::memory_order_acquire) != 0 &&
+         shutting_down.load(std::memory_order_acquire) == 0;
+}
+
+}  // namespace
+
+uint32_t bios_ticks_at(uint32_t ms_of_day_value) {
+  return uint32_t(double(ms_of_day_value % MS_PER_DAY) * 0.0182);
+}
+
+void display_store_bios_ticks() {
+  uint32_t ticks = bios_ticks_at(ms_of_day());
+  for (size_t i = 0; i < 3; i++) {
+    std::atomic_ref<uint8_t>(low_memory[BIOS_TICKS_ADDR + i])
+        .store(uint8_t(ticks >> (8 * i)), std::memory_order_relaxed);
+  }
+}
+
+void display_loop() {
+  int t = 0;
+  for (;;) {
+    serve_display_pause();
+    if (close_requested()) return;
+    display_store_bios_ticks();
+
+    int32_t suspend = display_suspend.load(std::memory_order_acquire);
+    if (suspend == -1) {
+      // The builder does not run while a command runs: let SCREEN go on meanwhile.
+      int32_t one = 1;
+      display_handshake.compare_exchange_strong(one, 2, std::memory_order_acq_rel);
+      platform_sleep_ms(64);
+      continue;
+    }
+    if (suspend != 0) {
+      // A command was just started: build one frame at once, then idle.
+      display_suspend.store(-1, std::memory_order_release);
+      frame_step();
+      in_retrace.store(0, std::memory_order_relaxed);
+      continue;
+    }
+
+    platform_sleep_ms(15);
+    retrace_latch.store(1, std::memory_order_relaxed);
+    in_retrace.store(1, std::memory_order_relaxed);
+    platform_sleep_ms(1);
+
+    if (quit_request.load(std::memory_order_acquire) != 0) {
+      display_pause.store(2, std::memory_order_release);  // nobody waits for a pause now
+      return;
+    }
+    t ^= 1;
+    if (t != 0) frame_step();
+    in_retrace.store(0, std::memory_order_relaxed);
+    if (t == 0 && display_suspend.load(std::memory_order_acquire) == 0) lock_sync_step();
+  }
+}
+
+void display_now() {
+  if (error_pending()) return;
+  int32_t mode = display_mode.load(std::memory_order_acquire);
+  if (mode == 0 || !display_thread_serving()) {
+    // Manual mode, or no display thread to hand over to: build on this thread.
+    display_mode.store(0, std::memory_order_release);
+    build_frame();
+    return;
+  }
+  display_mode.store(-1, std::memory_order_release);
+  while (display_mode.load(std::memory_order_acquire) != 0) {
+    if (!display_thread_serving()) return;  // shutdown: the next statement check parks
+    platform_sleep_ms(1);
+  }
+}
+
+void display_auto() {
+  if (error_pending()) return;
+  display_mode.store(1, std::memory_order_release);
+}
+
+void wait_next_frame() {
+  if (display_mode.load(std::memory_order_acquire) == 0 || !display_thread_serving()) {
+    build_frame();
+    return;
+  }
+  frame_done.store(0, std::memory_order_release);
+  while (frame_done.load(std::memory_order_acquire) == 0) {
+    if (!display_thread_serving()) return;
+    platform_sleep_ms(1);
+  }
+}
+
+void display_handshake_begin() {
+  // Only a running display thread that composes frames needs stopping; in manual mode
+  // the builder runs on the caller's own thread.
+  if (display_mode.load(std::memory_order_acquire) == 0 || !display_thread_serving()) return;
+  display_handshake.store(1, std::memory_order_release);
+  while (display_handshake.load(std::memory_order_acquire) != 2) {
+    if (!display_thread_serving()) return;
+    platform_sleep_ms(0);
+  }
+}
+
+void display_handshake_end() { display_handshake.store(0, std::memory_order_release); }

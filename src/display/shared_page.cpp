@@ -1,0 +1,71 @@
+// Race-free reads of the display page, which the program thread writes while the builder
+// reads it: relaxed atomic loads, eight bytes at a time where the page memory is aligned.
+#include <atomic>
+#include <cstring>
+
+#include "display/builder.h"
+
+namespace {
+
+inline uint8_t load8(const uint8_t* p) {
+  return std::atomic_ref<uint8_t>(*const_cast<uint8_t*>(p)).load(std::memory_order_relaxed);
+}
+inline uint64_t load64(const uint8_t* p) {
+  return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(const_cast<uint8_t*>(p)))
+      .load(std::memory_order_relaxed);
+}
+// Bytes before the first 8-byte boundary of the shared memory (at most n).
+inline size_t head_bytes(const uint8_t* shared, size_t n) {
+  size_t h = (8 - (reinterpret_cast<uintptr_t>(shared) & 7)) & 7;
+  return h < n ? h : n;
+}
+
+}  // namespace
+
+bool shared_bytes_equal(const uint8_t* shared, const uint8_t* mine, size_t n) {
+  size_t i = head_bytes(shared, n);
+  for (size_t j = 0; j < i; j++) {
+    if (load8(shared + j) != mine[j]) return false;
+  }
+  // Blocks of 64 bytes: four independent accumulators keep the loads flowing.
+  for (; i + 64 <= n; i += 64) {
+    uint64_t acc = 0;
+    for (size_t j = 0; j < 64; j += 8) {
+      uint64_t m;
+      std::memcpy(&m, mine + i + j, 8);
+      acc |= load64(shared + i + j) ^ m;
+    }
+    if (acc) return false;
+  }
+  for (; i + 8 <= n; i += 8) {
+    uint64_t m;
+    std::memcpy(&m, mine + i, 8);
+    if (load64(shared + i) != m) return false;
+  }
+  for (; i < n; i++) {
+    if (load8(shared + i) != mine[i]) return false;
+  }
+  return true;
+}
+
+void shared_bytes_read(uint8_t* mine, const uint8_t* shared, size_t n) {
+  size_t i = head_bytes(shared, n);
+  for (size_t j = 0; j < i; j++) mine[j] = load8(shared + j);
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v = load64(shared + i);
+    std::memcpy(mine + i, &v, 8);
+  }
+  for (; i < n; i++) mine[i] = load8(shared + i);
+}
+
+void shared_expand(const uint8_t* shared, uint8_t* cache, uint32_t* out,
+                   const uint32_t* palette, size_t n) {
+  size_t i = head_bytes(shared, n);
+  for (size_t j = 0; j < i; j++) out[j] = palette[cache[j] = load8(shared + j)];
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v = load64(shared + i);
+    std::memcpy(cache + i, &v, 8);
+    for (int b = 0; b < 8; b++) out[i + b] = palette[uint8_t(v >> (8 * b))];
+  }
+  for (; i < n; i++) out[i] = palette[cache[i] = load8(shared + i)];
+}
