@@ -1,0 +1,51 @@
+// The return-point stack of the program module's GOSUB and RETURN.
+#include "game/return_points.h"
+
+#include <cstdlib>
+
+#include "frame/errors.h"
+
+namespace {
+
+constexpr int32_t INITIAL_CAPACITY = 16384;
+
+int32_t* codes = nullptr;
+int32_t capacity = 0;
+int32_t depth = 0;
+
+void allocate_first() {
+  codes = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * INITIAL_CAPACITY));
+  if (!codes) raise_error(256);
+  capacity = INITIAL_CAPACITY;
+}
+
+// Doubles the capacity; a capacity past the 32-bit range or a failed reallocation is the
+// critical "Out of stack space".
+void grow() {
+  int64_t doubled = int64_t(capacity) * 2;
+  if (doubled > INT32_MAX) raise_error(256);
+  void* moved = std::realloc(codes, sizeof(int32_t) * size_t(doubled));
+  if (!moved) raise_error(256);
+  codes = static_cast<int32_t*>(moved);
+  capacity = int32_t(doubled);
+}
+
+}  // namespace
+
+void return_point_push(int32_t code) {
+  if (!codes) allocate_first();
+  codes[depth++] = code;
+  if (depth >= capacity) grow();
+}
+
+int32_t return_point_pop() {
+  if (depth == 0) {
+    raise_error(3);
+    return -1;
+  }
+  return codes[--depth];
+}
+
+int32_t return_point_depth() { return depth; }
+int32_t return_point_capacity() { return capacity; }
+void return_points_clear() { depth = 0; }
