@@ -7,6 +7,7 @@
 // statements. The keyboard buffer and the key-hit ring are lock-free single-producer
 // single-consumer queues with release/acquire ordering on their indices.
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -48,7 +49,9 @@ void lock_sync_step();       // the display thread's lock-key synchronisation sl
 // 528 rows: 0-255 characters, 256 + n extended key with scan code n, 512-527 the keypad.
 enum KeyColumn { COL_ID, COL_SCAN, COL_PLAIN, COL_SHIFTED, COL_CTRL, COL_ALT, COL_NUMPAD,
                  COL_UNUSED5, COL_UNUSED6, COL_NUMPAD_SHIFT };
-extern const int32_t key_table[528][10];
+using KeyRow = std::array<int32_t, 10>;
+using KeyTable = std::array<KeyRow, 528>;
+extern const KeyTable key_table;
 
 // ---- Key operations (window or display thread, serialised) --------------------------------
 void key_down(int32_t code);
@@ -102,6 +105,9 @@ enum KeyTrapAction { KEY_TRAP_OFF = 0, KEY_TRAP_ON = 1, KEY_TRAP_STOP = 2 };
 void ON_KEY(int32_t n, int32_t handler, int32_t data0, int32_t data1);  // n 1-31
 void KEY_switch(int32_t n, int32_t action);     // KEY(n) ON/OFF/STOP; n 0-31, 0 = all
 void KEY_define(int32_t n, RtString* text);     // KEY n, text$ (text is not consumed)
+// The event dispatcher's take: the first record 1-31 with a handler, state on and pending
+// above 0 has its pending count lowered; false when none is ready.
+bool key_trap_take(int* handler, int32_t* data0, int32_t* data1);
 
 // Restores the start-of-process state of the whole layer (queues, held keys, traps).
 // Start-up and tests only, with no key notification running.

@@ -10,17 +10,17 @@ struct RtString;  // strings/strings.h
 // clock with platform_set_clock).
 int64_t ms_tick();
 
-// The time-of-day base, set once by start-up before the other threads run: the low 32 bits
-// of ms_tick at a second boundary, and the local time of day then in ms (0 if unknown).
+// The time-of-day base, set once by start-up (run/) before the other threads run: the low
+// 32 bits of ms_tick at a second boundary, and the local time of day then in ms (0 if
+// unknown).
 extern int32_t time_origin_tick;
 extern int32_t time_of_day_origin;
 // Milliseconds since midnight derived from the base (0 .. 86,399,999).
 uint32_t ms_of_day();
 
 // Set by every key press and by the timer-event dispatch; SLEEP clears it when it starts.
-// Setters should call key_wake_waiters() (input/keyboard.h) so a sleeping SLEEP wakes at once.
 extern std::atomic<int32_t> wake_flag;
-void wake_sleepers();  // wake_flag = 1 and wake every waiter
+void wake_sleepers();  // wake_flag = 1 and wake a SLEEP in progress (the dispatcher's wake)
 
 // INKEY$: a temp string of 0, 1 or 2 bytes; never waits for a key. Repeated empty calls
 // rest up to 1 ms for the next key so a polling loop does not burn the processor.

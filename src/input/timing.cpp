@@ -1,0 +1,194 @@
+// Key reading and timing: the millisecond clock, INKEY$ and next_key_hit over the key
+// queues, SLEEP, TIMER, delay_for and frame_limit. Program thread only.
+//
+// Waits sleep in slices of at most 9 ms with the statement event check between them. An
+// INKEY$ polling loop rests on the key layer's arrival signal for up to 1 ms per empty
+// poll instead of spinning, so a program waiting for a key costs almost nothing.
+#include "input/timing.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "frame/errors.h"
+#include "frame/flags.h"
+#include "input/keyboard.h"
+#include "platform/platform.h"
+#include "strings/strings.h"
+
+std::atomic<int32_t> wake_flag{0};
+
+namespace {
+
+double limit_last = 0;  // start of the current frame_limit period (ms); 0 before the first
+std::atomic<void (*)(int)> sleep_hook{nullptr};
+
+// The empty-poll streak of INKEY$: when did the last empty INKEY$ return (real time).
+bool last_poll_empty = false;
+std::chrono::steady_clock::time_point last_poll_end;
+constexpr auto POLL_LOOP_GAP = std::chrono::microseconds(200);
+
+void nap(int ms) {
+  auto hook = sleep_hook.load(std::memory_order_acquire);
+  if (hook) hook(ms);
+  else platform_sleep_ms(ms);
+}
+
+// A slice of SLEEP: ends early when a key arrives after `seen`.
+void nap_or_key(int ms, uint32_t seen) {
+  if (sleep_hook.load(std::memory_order_acquire)) nap(ms);
+  else wait_key_arrival(seen, ms);
+}
+
+// Whole milliseconds left of a wait, 0 counting as 1.
+int rest_ms(double rest) {
+  int r = int(rest);
+  return r == 0 ? 1 : r;
+}
+
+RtString* key_string(uint8_t character, uint8_t scan) {
+  uint8_t bytes[2] = {character, scan};
+  if (character != 0 || scan == 0) return string_from_bytes(bytes, 1);
+  bytes[0] = 0;
+  return string_from_bytes(bytes, 2);
+}
+
+// Before reading the buffer: yield once, or, when the program is polling in a tight loop
+// (the previous call found nothing and returned moments ago), rest until the next key
+// arrives, at most 1 ms.
+void rest_before_poll() {
+  uint32_t seen = key_arrivals();
+  bool polling = last_poll_empty &&
+                 std::chrono::steady_clock::now() - last_poll_end < POLL_LOOP_GAP;
+  if (polling && keyboard_buffer_empty()) wait_key_arrival(seen, 1);
+  else platform_sleep_ms(0);
+}
+
+}  // namespace
+
+int64_t ms_tick() { return platform_ms_tick(); }
+
+uint32_t ms_of_day() {
+  uint32_t m = uint32_t(ms_tick()) - uint32_t(time_origin_tick) + uint32_t(time_of_day_origin);
+  return m % 86400000u;
+}
+
+void wake_sleepers() {
+  wake_flag.store(1, std::memory_order_release);
+  key_wake_waiters();
+}
+
+RtString* INKEY() {
+  if (error_pending()) return string_from_bytes(nullptr, 0);
+  rest_before_poll();
+  uint8_t character, scan;
+  bool got = keyboard_buffer_take(&character, &scan);
+  last_poll_empty = !got;
+  last_poll_end = std::chrono::steady_clock::now();
+  return got ? key_string(character, scan) : string_from_bytes(nullptr, 0);
+}
+
+int32_t next_key_hit() {
+  if (error_pending()) return 0;
+  return key_hit_take();
+}
+
+void SLEEP(int32_t seconds, int32_t passed) {
+  if (error_pending()) return;
+  wake_flag.store(0, std::memory_order_release);
+  int64_t start = passed ? ms_tick() : 0;
+  double limit = passed ? seconds * 1000.0 : 0;
+  for (;;) {
+    uint32_t seen = key_arrivals();
+    check_event(0);
+    if (wake_flag.load(std::memory_order_acquire)) return;
+    if (shutting_down.load(std::memory_order_acquire)) return;
+    if (limit <= 0) {
+      nap_or_key(9, seen);
+      continue;
+    }
+    int64_t now = ms_tick();
+    if (start > now) return;  // the clock went backwards
+    double elapsed = double(now - start);
+    if (elapsed >= limit) return;
+    int rest = rest_ms(limit - elapsed);
+    if (rest < 10) {
+      nap_or_key(rest, seen);
+      return;
+    }
+    nap_or_key(9, seen);
+  }
+}
+
+double TIMER(double accuracy, int32_t passed) {
+  if (error_pending()) return 0;
+  double seconds = ms_of_day() / 1000.0;
+  double factor = 18.2;
+  if (passed) {
+    if (!(accuracy > 0)) {
+      raise_error(5);
+      return 0;
+    }
+    factor = 1 / accuracy;
+  }
+  double steps = std::nearbyint(seconds * factor);  // ties to even
+  if (!(std::fabs(steps) < 9.2e18)) return passed ? seconds : double(float(seconds));
+  double result = double(int64_t(steps)) / factor;
+  return passed ? result : double(float(result));
+}
+
+void delay_for(double seconds) {
+  int64_t start = ms_tick();
+  if (error_pending()) return;
+  if (!(seconds >= 0 && seconds <= 2147483.647)) return raise_error(5);
+  double limit = seconds * 1000;
+  int64_t previous = start;
+  for (;;) {
+    int64_t now = ms_tick();
+    int64_t elapsed = now - start;
+    if (elapsed < 0) {  // the clock went backwards: keep the time already waited
+      start = now - (previous - start);
+      elapsed = now - start;
+    }
+    if (double(elapsed) >= limit) return;
+    int rest = rest_ms(limit - double(elapsed));
+    if (rest < 10) return nap(rest);
+    nap(9);
+    check_event(0);
+    previous = now;
+  }
+}
+
+void frame_limit(double fps) {
+  if (error_pending()) return;
+  if (!(fps > 0)) return raise_error(5);
+  double period = 1000 / fps;
+  if (period > 60000) return raise_error(5);
+  for (;;) {
+    double now = double(ms_tick());
+    if (limit_last == 0 || limit_last > now) {  // first call, or the clock went backwards
+      limit_last = now;
+      return;
+    }
+    double elapsed = now - limit_last;
+    if (elapsed >= period) {
+      // Up to 16 ms behind, the schedule catches up without drift; further behind, it restarts.
+      limit_last = elapsed <= period + 16 ? limit_last + period : now;
+      return;
+    }
+    int rest = rest_ms(period - elapsed);
+    if (rest < 10) {
+      nap(rest);
+      limit_last += period;
+      return;
+    }
+    nap(9);
+    check_event(0);
+  }
+}
+
+void timing_set_sleep(void (*sleep)(int ms)) { sleep_hook.store(sleep, std::memory_order_release); }
+
+void timing_reset() {
+  limit_last = 0;
+  last_poll_empty = false;
+}
