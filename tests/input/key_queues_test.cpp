@@ -135,7 +135,7 @@ TEST_F(InputTest, ProducerAndConsumerOnTwoThreads) {
     done.store(true);
   });
   int32_t last = 0;
-  int got = 0, buffer_reads = 0;
+  int got = 0;
   while (!done.load() || last != 0) {
     last = next_key_hit();
     if (last != 0) {
@@ -143,12 +143,11 @@ TEST_F(InputTest, ProducerAndConsumerOnTwoThreads) {
       ASSERT_GE(last, -250);
       got++;
     }
-    buffer_reads += inkey().size();
   }
   producer.join();
   EXPECT_GE(got, 8191);
   EXPECT_LE(got, N);
-  EXPECT_EQ(buffer_reads, 0);
+  EXPECT_TRUE(keyboard_buffer_empty());  // releases never reach the keyboard buffer
 }
 
 TEST_F(InputTest, BufferConsumerOnAnotherThreadSeesKeysInOrder) {
