@@ -24,10 +24,10 @@ void scientific(double x, int digits, char* out) {
   int n = std::snprintf(out, 40, "% .*E", digits, x);
   int e_at = digits + 3;
   if (n == e_at + 4) {  // two exponent digits
-    out[e_at + 5] = out[e_at + 3];
-    out[e_at + 4] = out[e_at + 2];
-    out[e_at + 3] = '0';
-    out[e_at + 6] = 0;
+    out[e_at + 4] = out[e_at + 3];
+    out[e_at + 3] = out[e_at + 2];
+    out[e_at + 2] = '0';
+    out[e_at + 5] = 0;
   }
 }
 
