@@ -1,0 +1,116 @@
+// Race-free byte access to shared surface memory (page pixels, palettes, the text pages in
+// low memory): the display thread reads it while the program thread writes. Every access
+// is a relaxed atomic one, eight bytes at a time where both sides are aligned, so the
+// copies stay close to memcpy speed while remaining free of data races.
+#include <atomic>
+#include <algorithm>
+#include <cstring>
+
+#include "screen/screen.h"
+
+namespace {
+
+inline uint8_t load8(const uint8_t* p) {
+  return std::atomic_ref<uint8_t>(*const_cast<uint8_t*>(p)).load(std::memory_order_relaxed);
+}
+inline void store8(uint8_t* p, uint8_t v) {
+  std::atomic_ref<uint8_t>(*p).store(v, std::memory_order_relaxed);
+}
+inline uint64_t load64(const uint8_t* p) {
+  return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(const_cast<uint8_t*>(p)))
+      .load(std::memory_order_relaxed);
+}
+inline void store64(uint8_t* p, uint64_t v) {
+  std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(p)).store(v, std::memory_order_relaxed);
+}
+inline bool aligned8(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 7) == 0; }
+
+// Bytes until p is 8-byte aligned.
+inline size_t head_bytes(const void* p) { return (8 - (reinterpret_cast<uintptr_t>(p) & 7)) & 7; }
+
+}  // namespace
+
+void surface_read(void* dst, const void* shared_src, size_t n) {
+  uint8_t* d = static_cast<uint8_t*>(dst);
+  const uint8_t* s = static_cast<const uint8_t*>(shared_src);
+  size_t i = 0;
+  for (size_t h = std::min(n, head_bytes(s)); i < h; ++i) d[i] = load8(s + i);
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v = load64(s + i);
+    std::memcpy(d + i, &v, 8);
+  }
+  for (; i < n; ++i) d[i] = load8(s + i);
+}
+
+void surface_write(void* shared_dst, const void* src, size_t n) {
+  uint8_t* d = static_cast<uint8_t*>(shared_dst);
+  const uint8_t* s = static_cast<const uint8_t*>(src);
+  size_t i = 0;
+  for (size_t h = std::min(n, head_bytes(d)); i < h; ++i) store8(d + i, s[i]);
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, s + i, 8);
+    store64(d + i, v);
+  }
+  for (; i < n; ++i) store8(d + i, s[i]);
+}
+
+void surface_move(void* shared_dst, const void* shared_src, size_t n) {
+  uint8_t* d = static_cast<uint8_t*>(shared_dst);
+  const uint8_t* s = static_cast<const uint8_t*>(shared_src);
+  if (d == s || n == 0) return;
+  bool words = aligned8(d) == aligned8(s) && head_bytes(d) == head_bytes(s);
+  if (d < s || d >= s + n) {  // forward copy is safe
+    size_t i = 0;
+    if (words) {
+      for (size_t h = std::min(n, head_bytes(d)); i < h; ++i) store8(d + i, load8(s + i));
+      for (; i + 8 <= n; i += 8) store64(d + i, load64(s + i));
+    }
+    for (; i < n; ++i) store8(d + i, load8(s + i));
+  } else {  // overlapping with the destination above: copy backwards
+    size_t i = n;
+    if (words) {
+      size_t tail = reinterpret_cast<uintptr_t>(d + n) & 7;
+      for (size_t k = 0; k < tail && i > 0; ++k) { --i; store8(d + i, load8(s + i)); }
+      for (; i >= 8; i -= 8) store64(d + i - 8, load64(s + i - 8));
+    }
+    while (i > 0) { --i; store8(d + i, load8(s + i)); }
+  }
+}
+
+void surface_fill(void* shared_dst, uint8_t value, size_t n) {
+  uint8_t* d = static_cast<uint8_t*>(shared_dst);
+  uint64_t v = 0x0101010101010101ull * value;
+  size_t i = 0;
+  for (size_t h = std::min(n, head_bytes(d)); i < h; ++i) store8(d + i, value);
+  for (; i + 8 <= n; i += 8) store64(d + i, v);
+  for (; i < n; ++i) store8(d + i, value);
+}
+
+void surface_fill16(void* shared_dst, uint16_t value, size_t count) {
+  uint8_t* d = static_cast<uint8_t*>(shared_dst);
+  for (size_t i = 0; i < count; ++i) {
+    store8(d + 2 * i, uint8_t(value));
+    store8(d + 2 * i + 1, uint8_t(value >> 8));
+  }
+}
+
+void surface_fill32(void* shared_dst, uint32_t value, size_t count) {
+  uint32_t* d = static_cast<uint32_t*>(shared_dst);
+  for (size_t i = 0; i < count; ++i) image_store(d[i], value);
+}
+
+bool surface_equal(const void* shared_a, const void* private_b, size_t n) {
+  const uint8_t* a = static_cast<const uint8_t*>(shared_a);
+  const uint8_t* b = static_cast<const uint8_t*>(private_b);
+  size_t i = 0;
+  for (size_t h = std::min(n, head_bytes(a)); i < h; ++i)
+    if (load8(a + i) != b[i]) return false;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v = load64(a + i);
+    if (std::memcmp(&v, b + i, 8) != 0) return false;
+  }
+  for (; i < n; ++i)
+    if (load8(a + i) != b[i]) return false;
+  return true;
+}

@@ -1,0 +1,343 @@
+// The PRINT engine: characters at the text cursor of the write page, control characters,
+// wrapping and the held line end, line ends with scrolling of the text view, print zones,
+// and the drawing of one character into a text page or a pixel surface.
+#include <cstdio>
+#include <cstring>
+
+#include "frame/errors.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "screen/screen_internal.h"
+#include "screen/text.h"
+#include "screen/text_internal.h"
+#include "strings/strings.h"
+
+namespace {
+
+bool control_on = true;
+
+inline int16_t col_of(const RtImage* im) { return im->cursor_col; }
+inline int16_t row_of(const RtImage* im) { return im->cursor_row; }
+inline void set_col(RtImage* im, int32_t c) { image_store(im->cursor_col, int16_t(c)); }
+inline void set_row(RtImage* im, int32_t r) { image_store(im->cursor_row, int16_t(r)); }
+inline void set_held(RtImage* im, uint8_t h) { image_store(im->cursor_held, h); }
+
+// Fixed pixel width used for cursor arithmetic (1 for a variable-width font).
+inline int32_t step_width(const RtImage* im) {
+  int32_t fw = font_width_of(im);
+  return fw > 0 ? fw : 1;
+}
+
+// The pixel width of one character of the write page's font.
+int32_t glyph_width(const RtImage* im) {
+  int32_t fw = font_width_of(im);
+  return fw > 0 ? fw : 8;
+}
+
+// Last column of a line: the cursor value a held line end shows.
+int32_t last_column(const RtImage* im) {
+  return im->is_text ? im->width : im->width / step_width(im);
+}
+
+// True when the cursor has gone past the line after a character.
+bool past_line_end(const RtImage* im) {
+  if (im->is_text) return im->cursor_col > im->width;
+  int32_t fw = step_width(im);
+  return (int32_t(im->cursor_col) - 1) * fw > int32_t(im->width) - fw;
+}
+
+// Draws one character and advances; returns true when the line end wrapped.
+bool put_char(RtImage* im, uint32_t code, bool newline, bool more) {
+  if (font_width_of(im) == 0 && !im->is_text &&
+      int32_t(col_of(im)) + glyph_width(im) > im->width)
+    new_line();
+  draw_char(code);
+  set_col(im, col_of(im) + (font_width_of(im) == 0 && !im->is_text ? glyph_width(im) : 1));
+  if (!past_line_end(im)) return false;
+  if (newline || more) {
+    new_line();
+    return true;
+  }
+  set_col(im, last_column(im));
+  set_held(im, 1);
+  return false;
+}
+
+// Fills pixel rows [y0, y0 + h) between x0 and x1 (exclusive) with the back colour.
+void fill_band(RtImage* im, int32_t x0, int32_t x1, int32_t y0, int32_t h, uint32_t colour) {
+  x0 = std::max(0, x0);
+  x1 = std::min<int32_t>(x1, im->width);
+  int32_t y1 = std::min<int32_t>(y0 + h, im->height);
+  y0 = std::max(0, y0);
+  if (x1 <= x0) return;
+  for (int32_t y = y0; y < y1; ++y) {
+    uint8_t* row = im->pixels + (size_t(y) * im->width + x0) * im->bytes_per_pixel;
+    if (im->bytes_per_pixel == 1) surface_fill(row, uint8_t(colour), size_t(x1 - x0));
+    else surface_fill32(row, colour, size_t(x1 - x0));
+  }
+}
+
+void tab(RtImage* im, bool newline, bool more) {
+  if (font_width_of(im) == 0 && !im->is_text) {
+    int32_t x = im->cursor_col - 1;
+    int32_t next = (x / 64 + 1) * 64;
+    int32_t y = (im->cursor_row - 1) * font_height_of(im);
+    if (next >= im->width) {
+      fill_band(im, x, im->width, y, font_height_of(im), im->back_color);
+      new_line();
+    } else {
+      fill_band(im, x, next, y, font_height_of(im), im->back_color);
+      set_col(im, next + 1);
+    }
+    return;
+  }
+  do {
+    bool last = col_of(im) % 8 == 0;  // this space lands the cursor on 9, 17, ...
+    if (put_char(im, ' ', newline, more || !last)) return;
+    if (im->cursor_held) return;
+  } while ((col_of(im) - 1) % 8 != 0);
+}
+
+void cursor_right(RtImage* im) {
+  int32_t cols = image_columns(im);
+  if (im->cursor_col < cols) set_col(im, im->cursor_col + 1);
+  else if (im->cursor_row < im->view_bottom_row) set_row(im, im->cursor_row + 1), set_col(im, 1);
+  else set_col(im, cols);
+}
+
+void cursor_left(RtImage* im) {
+  if (im->cursor_col > 1) {
+    set_col(im, im->cursor_col - 1);
+  } else if (im->cursor_row > im->view_top_row && im->cursor_row <= im->view_bottom_row) {
+    set_row(im, im->cursor_row - 1);
+    set_col(im, image_columns(im));
+  }
+}
+
+// A control character's action; false when the code is not one.
+bool control_char(RtImage* im, uint32_t c, bool newline, bool more) {
+  switch (c) {
+    case 7: platform_sleep_ms(250); return true;
+    case 9: tab(im, newline, more); return true;
+    case 10:
+    case 13: new_line(); return true;
+    case 11:
+      set_col(im, 1);
+      set_row(im, im->view_top_row);
+      return true;
+    case 12: CLS(0, 0, 0); return true;
+    case 28: cursor_right(im); return true;
+    case 29: cursor_left(im); return true;
+    case 30:
+      if (im->view_top_row < im->cursor_row && im->cursor_row <= im->view_bottom_row)
+        set_row(im, im->cursor_row - 1);
+      return true;
+    case 31:
+      if (im->view_top_row <= im->cursor_row && im->cursor_row < im->view_bottom_row)
+        set_row(im, im->cursor_row + 1);
+      return true;
+    default: return false;
+  }
+}
+
+inline uint64_t bytes8(uint8_t v) { return 0x0101010101010101ull * v; }
+
+// 1-byte surfaces: eight glyph pixels at a time.
+void draw_glyph_bytes(RtImage* im, const uint8_t* g, int32_t x0, int32_t y0, int32_t fh,
+                      bool wide) {
+  uint8_t fore = uint8_t(im->fore_color & im->color_mask);
+  uint8_t back = uint8_t(im->back_color & im->color_mask);
+  uint64_t F = bytes8(fore), B = bytes8(back);
+  int32_t w = wide ? 16 : 8;
+  bool inside = x0 + w <= im->width && y0 + fh <= im->height;
+  for (int32_t r = 0; r < fh; ++r) {
+    uint8_t rowg[16];
+    if (wide) {
+      for (int i = 0; i < 8; ++i) rowg[2 * i] = rowg[2 * i + 1] = g[r * 8 + i];
+    } else {
+      std::memcpy(rowg, g + r * 8, 8);
+    }
+    int32_t y = y0 + r;
+    if (!inside && y >= im->height) break;
+    for (int32_t half = 0; half < w; half += 8) {
+      uint64_t G;
+      std::memcpy(&G, rowg + half, 8);
+      uint8_t* dst = im->pixels + size_t(y) * im->width + size_t(x0 + half);
+      int32_t n = inside ? 8 : std::min<int32_t>(8, im->width - (x0 + half));
+      if (n <= 0) break;
+      uint64_t out;
+      if (im->print_mode == 3) {
+        out = B ^ (G & (F ^ B));
+      } else {
+        uint64_t old = 0;
+        surface_read(&old, dst, size_t(n));
+        out = im->print_mode == 1 ? (old & ~G) | (F & G) : (old & G) | (B & ~G);
+      }
+      surface_write(dst, &out, size_t(n));
+    }
+  }
+}
+
+// 32-bit surfaces: pixel by pixel through the blend of pixel_write.
+void draw_glyph_32(RtImage* im, const uint8_t* g, int32_t x0, int32_t y0, int32_t fh, bool wide) {
+  int32_t w = wide ? 16 : 8;
+  for (int32_t r = 0; r < fh; ++r) {
+    int32_t y = y0 + r;
+    if (y >= im->height) break;
+    for (int32_t i = 0; i < w; ++i) {
+      int32_t x = x0 + i;
+      if (x >= im->width) break;
+      bool set = g[r * 8 + (wide ? i / 2 : i)] != 0;
+      uint32_t* p = reinterpret_cast<uint32_t*>(im->pixels) + size_t(y) * im->width + x;
+      uint32_t c;
+      if (im->print_mode == 1 && !set) continue;
+      if (im->print_mode == 2 && set) continue;
+      c = set ? im->fore_color : im->back_color;
+      image_store(*p, im->blend_off ? c : blend_pixel(c, image_load(*p)));
+    }
+  }
+}
+
+}  // namespace
+
+void control_chars(int32_t mode) { control_on = mode != 2; }
+
+void new_line() {
+  if (error_pending()) return;
+  RtImage* im = write_page;
+  if (!im) return;
+  set_col(im, 1);
+  int32_t row = im->cursor_row + 1;
+  int32_t top = im->view_top_row, bottom = std::min<int32_t>(im->view_bottom_row, image_rows(im));
+  if (row <= bottom) {
+    set_row(im, row);
+    return;
+  }
+  if (top >= 1 && top <= bottom) {
+    if (im->is_text) {
+      size_t row_bytes = size_t(im->width) * 2;
+      uint8_t* base = im->pixels + size_t(top - 1) * row_bytes;
+      surface_move(base, base + row_bytes, size_t(bottom - top) * row_bytes);
+      uint16_t cell = uint16_t(32 | (text_attribute(im->fore_color, im->back_color) << 8));
+      surface_fill16(im->pixels + size_t(bottom - 1) * row_bytes, cell, im->width);
+    } else {
+      int32_t fh = font_height_of(im);
+      size_t band = size_t(im->width) * im->bytes_per_pixel * fh;
+      uint8_t* base = im->pixels + size_t(top - 1) * band;
+      surface_move(base, base + band, size_t(bottom - top) * band);
+      fill_band(im, 0, im->width, (bottom - 1) * fh, fh, im->back_color);
+    }
+  }
+  set_row(im, std::max(1, bottom));
+}
+
+void draw_char(uint32_t code) {
+  if (error_pending()) return;
+  RtImage* im = write_page;
+  if (!im) return;
+  int32_t col = im->cursor_col, row = im->cursor_row;
+  if (im->is_text) {
+    if (col < 1 || row < 1 || col > im->width || row > im->height) return;
+    uint8_t cell[2] = {uint8_t(code), text_attribute(im->fore_color, im->back_color)};
+    surface_write(im->pixels + (size_t(row - 1) * im->width + size_t(col - 1)) * 2, cell, 2);
+    return;
+  }
+  const uint8_t* g = font_glyph(im->font, uint8_t(code));
+  if (!g) return;
+  int32_t fw = font_width_of(im), fh = font_height_of(im);
+  int64_t x0 = int64_t(col - 1) * fw, y0 = int64_t(row - 1) * fh;
+  if (x0 < 0 || y0 < 0 || x0 >= im->width || y0 >= im->height) return;
+  bool wide = fw == 16;
+  if (im->bytes_per_pixel == 1) draw_glyph_bytes(im, g, int32_t(x0), int32_t(y0), fh, wide);
+  else draw_glyph_32(im, g, int32_t(x0), int32_t(y0), fh, wide);
+}
+
+int32_t char_width() {
+  if (error_pending() || !write_page) return 0;
+  return glyph_width(write_page);
+}
+
+void print_bytes(const uint8_t* text, int32_t len, bool newline) {
+  RtImage* im = write_page;
+  if (!im) return;
+  if (im->is_console) {
+    if (len > 0) std::fwrite(text, 1, size_t(len), stdout);
+    if (newline) std::fputc('\n', stdout);
+    std::fflush(stdout);
+    return;
+  }
+  if (im->cursor_held) {
+    if (len > 0) {
+      set_held(im, 0);
+      new_line();
+    } else if (newline) {
+      set_held(im, 0);
+    }
+  }
+  bool wide = font_metrics[im->font < FONT_COUNT ? im->font : 16].flags & FONT_WIDE_CHARS;
+  int32_t step = wide ? 4 : 1;
+  bool wrapped = false;
+  for (int32_t i = 0; i + step <= len; i += step) {
+    if (error_pending()) return;
+    uint32_t c = text[i];
+    if (wide) c |= uint32_t(text[i + 1]) << 8 | uint32_t(text[i + 2]) << 16 | uint32_t(text[i + 3]) << 24;
+    bool more = i + 2 * step <= len;
+    im = write_page;  // a control character (CLS) keeps the page, but stay exact
+    if (control_on && control_char(im, c, newline, more)) {
+      wrapped = false;
+      continue;
+    }
+    wrapped = put_char(im, c, newline, more);
+  }
+  if (newline && !wrapped) new_line();
+}
+
+void print_text(RtString* text, int32_t newline) {
+  if (error_pending()) return;
+  print_bytes(text ? text->text : nullptr, text ? text->len : 0, newline != 0);
+}
+
+void print_fit(RtString* text) {
+  if (error_pending()) return;
+  RtImage* im = write_page;
+  if (!im || im->cursor_held || im->cursor_col == 1 || !text) return;
+  if (im->is_text) {
+    if (int64_t(im->cursor_col) + text->len - 1 > im->width) new_line();
+    return;
+  }
+  bool wide = font_metrics[im->font < FONT_COUNT ? im->font : 16].flags & FONT_WIDE_CHARS;
+  int64_t chars = wide ? text->len / 4 : text->len;
+  if (int64_t(im->cursor_col - 1) * step_width(im) + chars * glyph_width(im) > im->width)
+    new_line();
+}
+
+void print_zone() {
+  if (error_pending()) return;
+  RtImage* im = write_page;
+  if (!im) return;
+  if (im->cursor_held) {
+    new_line();
+    set_held(im, 0);
+  }
+  if (font_width_of(im) == 0 && !im->is_text) {
+    int32_t x = im->cursor_col - 1;
+    int32_t next = (x / 112 + 1) * 112;
+    int32_t y = (im->cursor_row - 1) * font_height_of(im);
+    if (next >= im->width) {
+      fill_band(im, x, im->width, y, font_height_of(im), im->back_color);
+      new_line();
+    } else {
+      fill_band(im, x, next, y, font_height_of(im), im->back_color);
+      set_col(im, next + 1);
+    }
+    return;
+  }
+  int32_t cols = image_columns(im);
+  static const uint8_t space = ' ';
+  for (;;) {
+    print_bytes(&space, 1, false);
+    if (error_pending()) return;
+    int32_t c = im->cursor_col;
+    if (c == 1 || ((c - 1) % 14 == 0 && c <= cols - 13) || c >= cols) return;
+  }
+}
