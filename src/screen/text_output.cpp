@@ -50,12 +50,12 @@ bool past_line_end(const RtImage* im) {
 bool put_char(RtImage* im, uint32_t code, bool newline, bool more) {
   if (font_width_of(im) == 0 && !im->is_text &&
       int32_t(col_of(im)) + glyph_width(im) > im->width)
-    new_line();
-  draw_char(code);
+    line_end(im);
+  put_glyph(im, code);
   set_col(im, col_of(im) + (font_width_of(im) == 0 && !im->is_text ? glyph_width(im) : 1));
   if (!past_line_end(im)) return false;
   if (newline || more) {
-    new_line();
+    line_end(im);
     return true;
   }
   set_col(im, last_column(im));
@@ -84,7 +84,7 @@ void tab(RtImage* im, bool newline, bool more) {
     int32_t y = (im->cursor_row - 1) * font_height_of(im);
     if (next >= im->width) {
       fill_band(im, x, im->width, y, font_height_of(im), im->back_color);
-      new_line();
+      line_end(im);
     } else {
       fill_band(im, x, next, y, font_height_of(im), im->back_color);
       set_col(im, next + 1);
@@ -120,7 +120,7 @@ bool control_char(RtImage* im, uint32_t c, bool newline, bool more) {
     case 7: platform_sleep_ms(250); return true;
     case 9: tab(im, newline, more); return true;
     case 10:
-    case 13: new_line(); return true;
+    case 13: line_end(im); return true;
     case 11:
       set_col(im, 1);
       set_row(im, im->view_top_row);
@@ -203,9 +203,11 @@ void draw_glyph_32(RtImage* im, const uint8_t* g, int32_t x0, int32_t y0, int32_
 void control_chars(int32_t mode) { control_on = mode != 2; }
 
 void new_line() {
-  if (error_pending()) return;
-  RtImage* im = write_page;
-  if (!im) return;
+  if (error_pending() || !write_page) return;
+  line_end(write_page);
+}
+
+void line_end(RtImage* im) {
   set_col(im, 1);
   int32_t row = im->cursor_row + 1;
   int32_t top = im->view_top_row, bottom = std::min<int32_t>(im->view_bottom_row, image_rows(im));
@@ -232,9 +234,11 @@ void new_line() {
 }
 
 void draw_char(uint32_t code) {
-  if (error_pending()) return;
-  RtImage* im = write_page;
-  if (!im) return;
+  if (error_pending() || !write_page) return;
+  put_glyph(write_page, code);
+}
+
+void put_glyph(RtImage* im, uint32_t code) {
   int32_t col = im->cursor_col, row = im->cursor_row;
   if (im->is_text) {
     if (col < 1 || row < 1 || col > im->width || row > im->height) return;
@@ -269,7 +273,7 @@ void print_bytes(const uint8_t* text, int32_t len, bool newline) {
   if (im->cursor_held) {
     if (len > 0) {
       set_held(im, 0);
-      new_line();
+      line_end(im);
     } else if (newline) {
       set_held(im, 0);
     }
@@ -278,7 +282,6 @@ void print_bytes(const uint8_t* text, int32_t len, bool newline) {
   int32_t step = wide ? 4 : 1;
   bool wrapped = false;
   for (int32_t i = 0; i + step <= len; i += step) {
-    if (error_pending()) return;
     uint32_t c = text[i];
     if (wide) c |= uint32_t(text[i + 1]) << 8 | uint32_t(text[i + 2]) << 16 | uint32_t(text[i + 3]) << 24;
     bool more = i + 2 * step <= len;
@@ -289,7 +292,7 @@ void print_bytes(const uint8_t* text, int32_t len, bool newline) {
     }
     wrapped = put_char(im, c, newline, more);
   }
-  if (newline && !wrapped) new_line();
+  if (newline && !wrapped) line_end(im);
 }
 
 void print_text(RtString* text, int32_t newline) {
@@ -325,7 +328,7 @@ void print_zone() {
     int32_t y = (im->cursor_row - 1) * font_height_of(im);
     if (next >= im->width) {
       fill_band(im, x, im->width, y, font_height_of(im), im->back_color);
-      new_line();
+      line_end(im);
     } else {
       fill_band(im, x, next, y, font_height_of(im), im->back_color);
       set_col(im, next + 1);

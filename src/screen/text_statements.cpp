@@ -65,7 +65,7 @@ void auto_resize_to_80x50() {
 
 }  // namespace
 
-void COLOR(uint32_t fore, uint32_t back, uint32_t border, int32_t passed) {
+void COLOR(uint32_t fore, uint32_t back, uint32_t, int32_t passed) {
   if (error_pending() || (passed & 7) == 0) return;
   RtImage* im = write_page;
   if (!im) return;
