@@ -287,7 +287,7 @@ TEST_F(Images, PageChangesAndGraphicsState) {
   screen12();
   write_page->view_x1 = 5;
   write_page->draw_scale = 3.0;
-  SCREEN(12, 0, 1, 0, 0, 1 | 4 | 8);
+  SCREEN(12, 0, 1, 1, 0, 1 | 4 | 8);  // write and show page 1
   EXPECT_EQ(take_error(), 0);
   RtImage* p1 = image_slot(page_table_slot(1));
   EXPECT_EQ(write_page, p1);
