@@ -1,0 +1,180 @@
+// The display thread: its passes and exits, the display pause, the BIOS tick count, the
+// switch to manual display and SCREEN's hand-shake against a running frame builder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "frame/lowmem.h"
+#include "input/timing.h"
+#include "page_fixture.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Polls until cond holds; false after a generous limit (the machine may be slow).
+template <typename F>
+bool eventually(F cond) {
+  for (int i = 0; i < 20000; i++) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+class DisplayThread : public DisplayTest {
+ protected:
+  std::thread thread;
+  void start() {
+    display_thread_started.store(1);
+    thread = std::thread([this] { display_loop(); });
+  }
+  void stop() {
+    quit_request.store(1);
+    thread.join();
+    quit_request.store(0);
+  }
+  void TearDown() override {
+    if (thread.joinable()) stop();
+    DisplayTest::TearDown();
+  }
+};
+
+TEST(BiosTicks, CountEighteenPointTwoTicksASecondAndWrapAtMidnight) {
+  EXPECT_EQ(bios_ticks_at(0), 0u);
+  EXPECT_EQ(bios_ticks_at(1000), 18u);
+  EXPECT_EQ(bios_ticks_at(3600000), 65520u);
+  EXPECT_EQ(bios_ticks_at(86399999), 1572479u);
+  EXPECT_EQ(bios_ticks_at(86400000), 0u);
+}
+
+int64_t fake_ms = 0;
+int64_t fake_clock() { return fake_ms; }
+
+TEST(BiosTicks, StoredAsThreeLowBytesAt46C) {
+  platform_set_clock(fake_clock);
+  int32_t saved_tick = time_origin_tick, saved_day = time_of_day_origin;
+  time_origin_tick = 1000;
+  time_of_day_origin = 23 * 3600000;  // 23:00
+  fake_ms = 1000 + 30 * 60000;        // 23:30: 1,539,720 ticks = 0x177E88
+  low_memory[0x46F] = 0xAB;
+  display_store_bios_ticks();
+  EXPECT_EQ(low_memory[0x46C], 0x88);
+  EXPECT_EQ(low_memory[0x46D], 0x7E);
+  EXPECT_EQ(low_memory[0x46E], 0x17);
+  EXPECT_EQ(low_memory[0x46F], 0xAB);  // not written
+  time_origin_tick = saved_tick;
+  time_of_day_origin = saved_day;
+  platform_set_clock(nullptr);
+}
+
+TEST_F(DisplayThread, BuildsEverySecondPassAndLeavesOnQuitAcknowledgingPauses) {
+  TestPage p;
+  make_palette_page(p, 64, 48, 12, 4);
+  p.show();
+  start();
+  ASSERT_TRUE(eventually([] { return frame_counter.load() >= 3; }));
+  EXPECT_NE(ring_newest.load(), 0);  // the page was composed on the display thread
+  EXPECT_EQ(frame_done.load(), 1);
+  stop();
+  EXPECT_EQ(display_pause.load(), 2);  // nobody can wait for a pause any more
+}
+
+TEST_F(DisplayThread, LeavesOnACloseRequestOnlyWhenNotTrapped) {
+  exit_trapped.store(1);
+  exit_request.store(1);
+  start();
+  int32_t seen = frame_counter.load();
+  ASSERT_TRUE(eventually([&] { return frame_counter.load() >= seen + 2; }));  // still running
+  exit_trapped.store(0);
+  thread.join();  // returns by itself
+  EXPECT_NE(display_pause.load(), 2);
+}
+
+TEST_F(DisplayThread, DisplayPauseStopsTheLoopUntilReleased) {
+  start();
+  display_pause.store(1);
+  ASSERT_TRUE(eventually([] { return display_pause.load() == 2; }));
+  int32_t held = frame_counter.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(frame_counter.load(), held);
+  display_pause.store(0);
+  EXPECT_TRUE(eventually([&] { return frame_counter.load() > held; }));
+}
+
+TEST_F(DisplayThread, DisplayNowWaitsForTheDisplayThreadThenBuildsOnTheCaller) {
+  TestPage p;
+  make_palette_page(p, 64, 48, 12, 4);
+  p.show();
+  start();
+  display_now();  // automatic: the display thread's next frame step switches to manual
+  EXPECT_EQ(display_mode.load(), 0);
+  int first = ring_newest.load();
+  ASSERT_NE(first, 0);
+
+  // Manual: the display thread keeps counting frame steps but builds nothing.
+  p.pixels[5] = 9;
+  int32_t steps = frame_counter.load();
+  ASSERT_TRUE(eventually([&] { return frame_counter.load() >= steps + 3; }));
+  EXPECT_EQ(ring_newest.load(), first);
+  display_now();  // builds here, before returning
+  EXPECT_NE(ring_newest.load(), first);
+  EXPECT_EQ(tap().pixels[5], kVga16[9]);
+  int second = ring_newest.load();
+  display_now();  // nothing changed: nothing published
+  EXPECT_EQ(ring_newest.load(), second);
+
+  // Automatic again: a change shows without display_now.
+  display_auto();
+  // Page writes while the display thread composes must stop it first.
+  display_handshake_begin();
+  p.pixels[6] = 10;
+  display_handshake_end();
+  EXPECT_TRUE(eventually([&] { return ring_newest.load() != second; }));
+}
+
+TEST_F(DisplayThread, WaitNextFrameReturnsAfterTheNextBuilderRun) {
+  start();
+  wait_next_frame();
+  EXPECT_EQ(frame_done.load(), 1);
+}
+
+TEST_F(DisplayThread, DisplayNowWhileHiddenStillSwitchesToManual) {
+  window_hidden.store(1);
+  start();
+  display_now();
+  EXPECT_EQ(display_mode.load(), 0);
+}
+
+// SCREEN's rebuild against a running builder: pages are freed and rebuilt in other sizes
+// and kinds between display_handshake_begin and _end while the display thread composes.
+TEST_F(DisplayThread, ScreenHandshakeNeverShowsAHalfBuiltOrFreedPage) {
+  auto page = std::make_unique<TestPage>();
+  make_text_page(*page, 80, 25, 16);
+  page->show();
+  start();
+  for (int i = 0; i < 12; i++) {
+    display_handshake_begin();
+    EXPECT_EQ(display_handshake.load(), 2);
+    page->pixels.clear();
+    page->pixels.shrink_to_fit();  // the old page's memory is gone
+    auto next = std::make_unique<TestPage>();
+    switch (i % 3) {
+      case 0: make_palette_page(*next, 320, 200, 13, 8); break;
+      case 1: make_text_page(*next, 40, 25, 17); break;
+      default: make_palette_page(*next, 640, 480, 12, 4); break;
+    }
+    next->pixels[0] = uint8_t(i + 1);
+    next->show();
+    page = std::move(next);
+    display_handshake_end();
+    int32_t steps = frame_counter.load();
+    ASSERT_TRUE(eventually([&] { return frame_counter.load() >= steps + 2; }));
+  }
+  stop();
+  TappedFrame f = tap();  // the last page, 640 x 480
+  EXPECT_EQ(f.width, 640);
+  EXPECT_EQ(f.pixels[0], kVga16[12]);
+}
+
+}  // namespace
