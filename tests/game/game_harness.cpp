@@ -309,6 +309,14 @@ bool Playthrough::wait_parked(int timeout_ms) {
   return parked();
 }
 
+bool Playthrough::keys_until_parked(int timeout_ms) {
+  for (int waited = 0; waited < timeout_ms && !parked(); waited += 300) {
+    key('1');
+    wait_parked(300);
+  }
+  return parked();
+}
+
 std::string Playthrough::screen() const {
   std::string s;
   for (size_t i = 0; i < last_rows.size(); i++) {

@@ -51,6 +51,9 @@ class Playthrough {
 
   bool parked() const;                          // the program thread ended with END
   bool wait_parked(int timeout_ms = 5000);
+  // Presses "1" every 300 ms until the program thread has parked (END drains the keys
+  // pending when it starts, so an early key would be lost).
+  bool keys_until_parked(int timeout_ms = 5000);
   std::string screen() const;                   // the last rows seen, for failure messages
 
   std::vector<std::string> last_rows;

@@ -49,6 +49,7 @@ TEST(Introduction, ThreeLinesWithoutAGapThenTheFirstLocation) {
 TEST(LocationScreen, BackyardTitleBlockCompassHintAndPrompt) {
   Playthrough play;
   ASSERT_SCREEN(play.to_first_prompt(), play);
+  ASSERT_SCREEN(play.wait_row_prefix(2, std::string(31, ' ') + "   9:"), play);
   ASSERT_SCREEN(play.wait_row_prefix(22, "> "), play);
   const std::vector<std::string> expected = {
       "",
@@ -240,8 +241,7 @@ TEST(Endings, VictoryAfterTheSwingScreen) {
   EXPECT_FALSE(play.wait_row_prefix(30, "Press any key to continue", 500));
   ASSERT_SCREEN(play.key_until('1', 30, "Press any key to continue"), play);
   EXPECT_FALSE(play.parked());
-  play.key('1');
-  EXPECT_TRUE(play.wait_parked());
+  EXPECT_TRUE(play.keys_until_parked());
 }
 
 TEST(Endings, CaughtShowsEndsMessageWithoutAnotherKey) {
@@ -267,8 +267,7 @@ TEST(Endings, CaughtShowsEndsMessageWithoutAnotherKey) {
   for (size_t i = 0; i < caught.size(); i++) EXPECT_EQ(play.last_rows[i], row80(caught[i]));
   for (size_t i = 4; i < 29; i++) EXPECT_EQ(play.last_rows[i], row80("")) << "row " << i + 1;
   EXPECT_EQ(frame_row_colour(1), 0xFF00AA00u);
-  play.key('1');
-  EXPECT_TRUE(play.wait_parked());
+  EXPECT_TRUE(play.keys_until_parked());
 }
 
 TEST(Endings, EncounterCommandsOutsideTheClearingDoNothing) {
@@ -284,8 +283,7 @@ TEST(Endings, EncounterCommandsOutsideTheClearingDoNothing) {
   ASSERT_SCREEN(play.key_until('1', 20, kBackyard), play);
   ASSERT_SCREEN(play.move("QUIT", ""), play);
   ASSERT_SCREEN(play.wait_row(30, "Press any key to continue"), play);
-  play.key('1');
-  EXPECT_TRUE(play.wait_parked());
+  EXPECT_TRUE(play.keys_until_parked());
 }
 
 // The clock as the prompt prints it, for a time left that is not a tie of the rounding.
@@ -342,8 +340,7 @@ TEST(NightClock, SunriseWhileTyping) {
             row80("chance in witnessing this marvel of evolution. Probably for the better."));
   for (size_t i = 2; i < 29; i++) EXPECT_EQ(play.last_rows[i], row80("")) << "row " << i + 1;
   EXPECT_EQ(frame_row_colour(1), 0xFFAAAAAAu);  // colour 7
-  play.key('1');
-  EXPECT_TRUE(play.wait_parked());
+  EXPECT_TRUE(play.keys_until_parked());
 }
 
 }  // namespace
