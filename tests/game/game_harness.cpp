@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "display/display.h"
@@ -89,13 +90,20 @@ std::vector<std::string> rows_of(const TappedFrame& f) {
 // ---- Threads --------------------------------------------------------------------------------
 
 std::atomic<bool> releaser_stop{false};
+// The tap's copy of a frame and the release of old frames exclude each other, so that a
+// frame the test is reading is released only after the copy (its reads then happen
+// before the frame builder reuses the slot).
+std::mutex tap_mutex;
 
 // Stands in for the window layer: every published frame but the newest is released.
 void release_frames() {
   while (!releaser_stop.load()) {
-    int newest = ring_newest.load(std::memory_order_acquire);
-    for (int s = 1; s < FRAME_RING_SLOTS; s++) {
-      if (s != newest) frame_ring[s].released.store(1, std::memory_order_release);
+    {
+      std::lock_guard<std::mutex> hold(tap_mutex);
+      int newest = ring_newest.load(std::memory_order_acquire);
+      for (int s = 1; s < FRAME_RING_SLOTS; s++) {
+        if (s != newest) frame_ring[s].released.store(1, std::memory_order_release);
+      }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -183,15 +191,20 @@ double timer_at_tick(int64_t tick) {
   return double(std::llrint(double(ms) / 1000 * 1000)) / 1000;
 }
 
+static bool tap(TappedFrame& f) {
+  std::lock_guard<std::mutex> hold(tap_mutex);
+  return display_tap_frame(f);
+}
+
 std::vector<std::string> frame_rows() {
   TappedFrame f;
-  if (!display_tap_frame(f)) return {};
+  if (!tap(f)) return {};
   return rows_of(f);
 }
 
 uint32_t frame_row_colour(int row) {
   TappedFrame f;
-  if (!display_tap_frame(f) || f.height != 480) return 0;
+  if (!tap(f) || f.height != 480) return 0;
   for (int y = (row - 1) * 16; y < row * 16; y++) {
     for (int x = 0; x < 640; x++) {
       uint32_t px = f.pixels[size_t(y) * 640 + size_t(x)];
