@@ -27,7 +27,10 @@ struct VarBlocks {
 VarBlocks var_blocks;
 
 struct LockTable {
-  MemLock* block;      // the current block of LOCK_BLOCK records
+  MemLock** blocks;    // every block of LOCK_BLOCK records, the last one current
+  size_t block_count;
+  size_t block_capacity;
+  MemLock* block;      // the current block
   uint32_t block_next; // next never-used record in it
   MemLock** released;
   uint32_t released_count;
@@ -58,13 +61,21 @@ uint8_t* new_var_block(size_t size) {
 MemLock* new_lock_block() {
   MemLock* block = static_cast<MemLock*>(std::calloc(LOCK_BLOCK, sizeof(MemLock)));
   if (!block) critical(257);
+  LockTable& t = locks;
+  if (t.block_count == t.block_capacity) {
+    t.block_capacity = t.block_capacity ? t.block_capacity * 2 : 16;
+    void* grown = std::realloc(t.blocks, t.block_capacity * sizeof(MemLock*));
+    if (!grown) critical(257);
+    t.blocks = static_cast<MemLock**>(grown);
+  }
+  t.blocks[t.block_count++] = block;
   return block;
 }
 
 template <typename T>
-T* zeroed_var(size_t size = sizeof(T)) {
-  T* p = static_cast<T*>(var_alloc(size));
-  std::memset(static_cast<void*>(p), 0, sizeof(T) < size ? sizeof(T) : size);
+T* zeroed_var() {
+  T* p = static_cast<T*>(var_alloc_aligned(sizeof(T), alignof(T)));
+  std::memset(static_cast<void*>(p), 0, sizeof(T));
   return p;
 }
 
@@ -78,7 +89,9 @@ void vars_startup(size_t size) {
   var_free = var_start;
   var_end = var_start + size;
 
-  // Lock records: lock blocks are never freed, so a fresh start only forgets the old ones.
+  // Lock records: blocks live for the whole run; only a fresh start gives them back.
+  for (size_t i = 0; i < locks.block_count; i++) std::free(locks.blocks[i]);
+  std::free(locks.blocks);
   std::free(locks.released);
   locks = LockTable{};
   locks.block = new_lock_block();
@@ -101,13 +114,19 @@ void* var_alloc(size_t n) {
   return var_start;
 }
 
+void* var_alloc_aligned(size_t n, size_t align) {
+  size_t pad = (align - reinterpret_cast<uintptr_t>(var_free) % align) % align;
+  if (pad < size_t(var_end - var_free)) var_free += pad;
+  return var_alloc(n);
+}
+
 float* var_single() { return zeroed_var<float>(); }
 int32_t* var_long() { return zeroed_var<int32_t>(); }
 double* var_double() { return zeroed_var<double>(); }
 int64_t* var_int64() { return zeroed_var<int64_t>(); }
 
 long double* var_extended() {
-  long double* p = static_cast<long double*>(var_alloc(32));
+  long double* p = static_cast<long double*>(var_alloc_aligned(32, alignof(long double)));
   std::memset(static_cast<void*>(p), 0, 12);
   return p;
 }
@@ -151,7 +170,7 @@ void lock_release(MemLock* lock) {
 // ---- arrays ----
 
 RtArray* array_new(int32_t lower, int32_t upper, int32_t element_size) {
-  RtArray* a = static_cast<RtArray*>(var_alloc(sizeof(RtArray)));
+  RtArray* a = static_cast<RtArray*>(var_alloc_aligned(sizeof(RtArray), alignof(RtArray)));
   a->mem_lock = lock_new();
   a->mem_lock->lock_type = LOCK_ARRAY;
   a->lower_bound = lower;
@@ -159,7 +178,7 @@ RtArray* array_new(int32_t lower, int32_t upper, int32_t element_size) {
   a->count = count > 0 ? int32_t(count) : 0;
   a->stride = 1;
   size_t bytes = size_t(a->count) * size_t(element_size);
-  a->data = var_alloc(bytes);
+  a->data = var_alloc_aligned(bytes, element_size >= 16 ? 16 : element_size >= 8 ? 8 : 4);
   std::memset(a->data, 0, bytes);
   a->flags = 3;
   return a;

@@ -23,7 +23,11 @@ void vars_startup(size_t size = 1048576);
 // Critical error 504 when a new block cannot be allocated.
 void* var_alloc(size_t n);
 
-// Numeric variables carved and set to 0.
+// var_alloc after padding the free pointer to a multiple of align (a power of two), so that
+// typed access to the slot is aligned.
+void* var_alloc_aligned(size_t n, size_t align);
+
+// Numeric variables carved (aligned to their type) and set to 0.
 float* var_single();
 int32_t* var_long();
 double* var_double();

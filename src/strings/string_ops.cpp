@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "frame/errors.h"
-#include "strings/strings.h"
+#include "strings/string_pools.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void free_if_temp(RtString* s) {
 // string is made first, since making it may move s's bytes.
 RtString* copy_part(RtString* s, int32_t offset, int32_t n) {
   RtString* r = string_new(uint32_t(n), 1);
-  if (n) std::memcpy(r->text, s->text + offset, size_t(n));
+  move_bytes(r->text, s->text + offset, size_t(n));
   free_if_temp(s);
   return r;
 }
@@ -82,8 +82,8 @@ RtString* string_concat(RtString* a, RtString* b) {
     return empty_temp();
   }
   RtString* r = string_new(uint32_t(total), 1);
-  std::memcpy(r->text, a->text, size_t(a->len));
-  std::memcpy(r->text + a->len, b->text, size_t(b->len));
+  move_bytes(r->text, a->text, size_t(a->len));
+  move_bytes(r->text + a->len, b->text, size_t(b->len));
   free_if_temp(a);
   if (b != a) free_if_temp(b);
   return r;
@@ -91,7 +91,7 @@ RtString* string_concat(RtString* a, RtString* b) {
 
 int32_t string_equal(RtString* a, RtString* b) {
   if (error_pending()) return 0;
-  return truth(a->len == b->len && (a->len == 0 || !std::memcmp(a->text, b->text, size_t(a->len))));
+  return truth(a->len == b->len && same_bytes(a->text, b->text, size_t(a->len)));
 }
 int32_t string_not_equal(RtString* a, RtString* b) {
   if (error_pending()) return 0;

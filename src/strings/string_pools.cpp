@@ -18,6 +18,8 @@ void (*string_field_update)(RtString* s);
 
 namespace {
 
+#define HOT inline __attribute__((always_inline))
+
 // Exhausted tables end the process through the critical error; the exit below only guards
 // against a raise_error that returns.
 [[noreturn]] void critical(int n) {
@@ -34,11 +36,11 @@ T* grow_array(T* old, size_t entries, int error) {
 
 // ---- descriptors ----
 
-RtString* take_descriptor() {
+HOT RtString* take_descriptor() {
   StringEngine& e = strings;
   if (e.free_count > 0) {
     RtString* d = e.free_stack[--e.free_count];
-    std::memset(d, 0, sizeof *d);
+    *d = RtString{};
     return d;
   }
   if (e.carve_next == DESCRIPTOR_BLOCK) {
@@ -47,13 +49,14 @@ RtString* take_descriptor() {
       e.blocks = grow_array(e.blocks, e.block_capacity, 508);
     }
     e.carve_block = static_cast<RtString*>(std::calloc(DESCRIPTOR_BLOCK, sizeof(RtString)));
+    if (!e.carve_block) critical(257);
     e.blocks[e.block_count++] = e.carve_block;
     e.carve_next = 0;
   }
   return &e.carve_block[e.carve_next++];
 }
 
-void release_descriptor(RtString* d) {
+HOT void release_descriptor(RtString* d) {
   StringEngine& e = strings;
   if (e.free_count == e.free_capacity) {
     e.free_capacity *= 2;
@@ -86,13 +89,13 @@ void list_compact(StringList& list, int error) {
   }
 }
 
-void list_append(StringList& list, RtString* s, int error) {
+HOT void list_append(StringList& list, RtString* s, int error) {
   if (list.count > list.capacity) list_compact(list, error);
   s->list_index = list.count;
   list.entries[list.count++] = s;
 }
 
-void temp_push(RtString* s) {
+HOT void temp_push(RtString* s) {
   StringEngine& e = strings;
   if (e.temp_next > e.temp_capacity) {
     uint32_t old = e.temp_capacity;
@@ -163,7 +166,7 @@ void relocate(RtString* d, const RtString* s) {
   d->text = pool_used(d);
   d->len = s->len;
   set_pool_used(d, d->text + n);
-  if (n) std::memmove(d->text, s->text, n);
+  move_bytes(d->text, s->text, n);
 }
 
 // The assignment of a longer value: grows D in place when nothing live follows within the
@@ -177,14 +180,14 @@ void assign_growing(RtString* d, RtString* s) {
       RtString* next = list.entries[i];
       if (next == STRING_HOLE || (next == s && s->is_temp)) continue;
       if (next->text < new_end) return relocate(d, s);
-      std::memmove(d->text, s->text, size_t(s->len));
+      move_bytes(d->text, s->text, size_t(s->len));
       d->len = s->len;
       return;
     }
     list.count = d->list_index + 1;  // nothing live follows: cut the list back to D
   }
   if (new_end > pool_end(d)) return relocate(d, s);
-  std::memmove(d->text, s->text, size_t(s->len));
+  move_bytes(d->text, s->text, size_t(s->len));
   d->len = s->len;
   set_pool_used(d, new_end);
 }
@@ -222,7 +225,7 @@ void strings_startup(uint32_t main_pool_size) {
   e.temp_next = 1;
   if (!e.blocks || !e.carve_block || !e.free_stack || !e.base || !e.main_list.entries ||
       !e.low_list.entries || !e.temps)
-    critical(512);
+    critical(257);
 
   e.segment = low_memory + LOW_SEGMENT_ADDRESS;
   std::memset(e.segment, 0, LOW_SEGMENT_SIZE);
@@ -297,7 +300,7 @@ RtString* string_new_fixed(void* address, int32_t length, uint8_t temp) {
 RtString* string_from_bytes(const void* bytes, int32_t length) {
   if (length < 0) length = 0;
   RtString* d = string_new(uint32_t(length), 1);
-  if (length) std::memcpy(d->text, bytes, size_t(length));
+  move_bytes(d->text, static_cast<const uint8_t*>(bytes), size_t(length));
   return d;
 }
 
@@ -357,7 +360,7 @@ RtString* string_assign(RtString* d, RtString* s) {
   StringEngine& e = strings;
   if (d->is_fixed) {
     size_t n = size_t(s->len < d->len ? s->len : d->len);
-    std::memmove(d->text, s->text, n);
+    move_bytes(d->text, s->text, n);
     std::memset(d->text + n, ' ', size_t(d->len) - n);
   } else if (d->is_readonly) {
     // program text is never written
@@ -376,7 +379,7 @@ RtString* string_assign(RtString* d, RtString* s) {
     string_write_low_descriptor(d);
     return d;
   } else if (s->len <= d->len) {
-    std::memmove(d->text, s->text, size_t(s->len));
+    move_bytes(d->text, s->text, size_t(s->len));
     d->len = s->len;
   } else {
     assign_growing(d, s);

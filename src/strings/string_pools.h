@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include "strings/strings.h"
 
 // The marker of a vacated list entry.
@@ -49,6 +50,46 @@ struct StringEngine {
 };
 
 extern StringEngine strings;
+
+// Byte move (overlap-safe) and compare tuned for the short strings that dominate a program:
+// lengths up to 16 load everything before storing, with no library call.
+inline uint64_t load_word(const uint8_t* p, size_t n) {
+  uint64_t v = 0;
+  std::memcpy(&v, p, n);
+  return v;
+}
+
+inline void move_bytes(uint8_t* to, const uint8_t* from, size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t a = load_word(from, 8), b = load_word(from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n < 4) {
+    if (n == 0) return;
+    uint8_t first = from[0], middle = from[n / 2], last = from[n - 1];
+    to[0] = first;
+    to[n / 2] = middle;
+    to[n - 1] = last;
+  } else {
+    std::memmove(to, from, n);
+  }
+}
+
+// True when the n bytes at a and b are equal.
+inline bool same_bytes(const uint8_t* a, const uint8_t* b, size_t n) {
+  if (n <= 8) {
+    for (size_t i = 0; i < n; i++)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  return std::memcmp(a, b, n) == 0;
+}
 
 // Writes s's 4-byte low descriptor (length, offset) into the segment.
 void string_write_low_descriptor(RtString* s);

@@ -83,9 +83,8 @@ TEST_F(VarsTest, NumericVariablesStartAtZero) {
   EXPECT_EQ(*var_long(), 0);
   EXPECT_EQ(*var_double(), 0.0);
   EXPECT_EQ(*var_int64(), 0);
-  uint8_t* before = var_free;
   long double* x = var_extended();
-  EXPECT_EQ(var_free - before, 32);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(var_extended()) - reinterpret_cast<uint8_t*>(x), 32);
   EXPECT_EQ(*x, 0.0L);
   EXPECT_EQ(reinterpret_cast<uint8_t*>(x)[12], 0xAB);  // the rest of the slot is untouched
 }
