@@ -1,10 +1,12 @@
 // Where keys come from: the FreeGLUT character and special-key notifications, the window
 // layer's event hook (close, Pause, Break, raw mouse motion), the held locks and modifiers
 // at start-up and the display thread's lock-key synchronisation.
+#include "frame/events.h"
 #include "frame/flags.h"
 #include "input/key_internal.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "input/timing.h"
 #include "platform/platform.h"
 
 using namespace keys;
@@ -84,6 +86,8 @@ void keyboard_reset() {
 
 void keyboard_startup() {
   keyboard_reset();
+  events_set_key_traps(key_trap_take);  // ON KEY dispatch takes its events from the trap table
+  events_set_wake(wake_sleepers);       // a timer event ends SLEEP
   LockAndModifierState s = platform_key_states();
   std::lock_guard<std::mutex> hold(key_lock);
   if (s.scroll_lock_on) held_add(KEY_SCROLL_STATE);
