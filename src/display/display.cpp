@@ -43,10 +43,14 @@ void frame_step() {
   frame_counter.fetch_add(1, std::memory_order_relaxed);
 }
 
-// The window thread and PEEK may not exist or run at all: these waits must still end.
-bool display_thread_serving() {
-  return display_thread_started.load(std::memory_order_acquire) != 0 &&
-         shutting_down.load(std::memory_order_acquire) == 0;
+// Waits for the display thread end when the process shuts down (its loop has left).
+bool shutting() { return shutting_down.load(std::memory_order_acquire) != 0; }
+
+// Whether a display thread exists. Read after the caller's own store to a word that the
+// display thread reads (store, then load, both sequentially consistent): when this reads 0,
+// the display thread's first look at that word comes later and sees the store.
+bool display_thread_exists() {
+  return display_thread_started.load(std::memory_order_seq_cst) != 0;
 }
 
 }  // namespace
@@ -104,16 +108,21 @@ void display_loop() {
 
 void display_now() {
   if (error_pending()) return;
-  int32_t mode = display_mode.load(std::memory_order_acquire);
-  if (mode == 0 || !display_thread_serving()) {
-    // Manual mode, or no display thread to hand over to: build on this thread.
-    display_mode.store(0, std::memory_order_release);
+  if (display_mode.load(std::memory_order_acquire) == 0) {
     build_frame();
     return;
   }
-  display_mode.store(-1, std::memory_order_release);
+  // Claim the builder first: a display thread that has not started yet will find manual
+  // mode and never compose, so the frame can be built here (headless runs, early start-up).
+  display_mode.store(0, std::memory_order_seq_cst);
+  if (!display_thread_exists()) {
+    build_frame();
+    return;
+  }
+  // The display thread may be composing now: its next frame step's end switches to manual.
+  display_mode.store(-1, std::memory_order_seq_cst);
   while (display_mode.load(std::memory_order_acquire) != 0) {
-    if (!display_thread_serving()) return;  // shutdown: the next statement check parks
+    if (shutting()) return;  // the loop has left; the next statement check parks us
     platform_sleep_ms(1);
   }
 }
@@ -124,24 +133,26 @@ void display_auto() {
 }
 
 void wait_next_frame() {
-  if (display_mode.load(std::memory_order_acquire) == 0 || !display_thread_serving()) {
+  if (display_mode.load(std::memory_order_acquire) == 0) {
     build_frame();
     return;
   }
   frame_done.store(0, std::memory_order_release);
   while (frame_done.load(std::memory_order_acquire) == 0) {
-    if (!display_thread_serving()) return;
+    if (shutting()) return;
     platform_sleep_ms(1);
   }
 }
 
 void display_handshake_begin() {
-  // Only a running display thread that composes frames needs stopping; in manual mode
-  // the builder runs on the caller's own thread.
-  if (display_mode.load(std::memory_order_acquire) == 0 || !display_thread_serving()) return;
-  display_handshake.store(1, std::memory_order_release);
+  // In manual mode the builder runs only on the caller's own thread.
+  if (display_mode.load(std::memory_order_acquire) == 0) return;
+  // Raise the word before looking for the display thread: one that starts later sees it
+  // and builds nothing until display_handshake_end, so only a running one is waited for.
+  display_handshake.store(1, std::memory_order_seq_cst);
+  if (!display_thread_exists()) return;
   while (display_handshake.load(std::memory_order_acquire) != 2) {
-    if (!display_thread_serving()) return;
+    if (shutting()) return;
     platform_sleep_ms(0);
   }
 }

@@ -133,6 +133,29 @@ TEST_F(DisplayThread, DisplayNowWaitsForTheDisplayThreadThenBuildsOnTheCaller) {
   EXPECT_TRUE(eventually([&] { return ring_newest.load() != second; }));
 }
 
+TEST_F(DisplayThread, WithoutADisplayThreadDisplayNowBuildsHereAndScreenIsNotHeld) {
+  TestPage p;
+  make_palette_page(p, 16, 16, 12, 4);
+  p.show();
+  display_now();  // headless: nobody else could compose, so it builds at once
+  EXPECT_EQ(display_mode.load(), 0);
+  EXPECT_EQ(ring_newest.load(), 1);
+
+  // SCREEN before the display thread exists: the word stays raised without waiting, and
+  // a display thread that starts meanwhile composes nothing until it is lowered.
+  display_mode.store(1);
+  display_handshake_begin();
+  EXPECT_EQ(display_handshake.load(), 1);
+  p.pixels[0] = 4;
+  start();
+  int32_t steps = frame_counter.load();
+  ASSERT_TRUE(eventually([&] { return frame_counter.load() >= steps + 2; }));
+  EXPECT_EQ(display_handshake.load(), 2);
+  EXPECT_EQ(ring_newest.load(), 1);
+  display_handshake_end();
+  EXPECT_TRUE(eventually([] { return ring_newest.load() == 2; }));
+}
+
 TEST_F(DisplayThread, WaitNextFrameReturnsAfterTheNextBuilderRun) {
   start();
   wait_next_frame();
