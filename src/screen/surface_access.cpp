@@ -1,7 +1,11 @@
 // Race-free byte access to shared surface memory (page pixels, palettes, the text pages in
 // low memory): the display thread reads it while the program thread writes. Every access
-// is a relaxed atomic one, eight bytes at a time where both sides are aligned, so the
-// copies stay close to memcpy speed while remaining free of data races.
+// is a relaxed atomic one, eight bytes at a time where both sides are aligned.
+//
+// Bulk moves (scrolling, PCOPY) on x86-64 go 128 bytes a step through SSE registers in
+// inline assembly: each byte is stored exactly once and never torn, which is what relaxed
+// atomic byte stores promise, and the compiler can neither split, merge nor drop such a
+// store. Eight-byte atomics alone would make a scroll several times slower than memmove.
 #include <atomic>
 #include <algorithm>
 #include <cstring>
@@ -23,6 +27,52 @@ inline uint64_t load64(const uint8_t* p) {
 inline void store64(uint8_t* p, uint64_t v) {
   std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(p)).store(v, std::memory_order_relaxed);
 }
+// Word copies, four words a step: all loads of a step come before its stores, so the
+// processor overlaps them (these loops dominate the cost of scrolling).
+void copy4(uint8_t* d, const uint8_t* s) {
+  uint64_t a = load64(s), b = load64(s + 8), c = load64(s + 16), e = load64(s + 24);
+  store64(d, a);
+  store64(d + 8, b);
+  store64(d + 16, c);
+  store64(d + 24, e);
+}
+#if defined(__x86_64__)
+// 128 bytes from s to d: all loads before all stores, so overlapping moves stay exact when
+// the steps run from the end the destination lies on.
+inline void move128(uint8_t* d, const uint8_t* s) {
+  asm volatile(
+      "movdqu (%1), %%xmm0\n\tmovdqu 16(%1), %%xmm1\n\tmovdqu 32(%1), %%xmm2\n\t"
+      "movdqu 48(%1), %%xmm3\n\tmovdqu 64(%1), %%xmm4\n\tmovdqu 80(%1), %%xmm5\n\t"
+      "movdqu 96(%1), %%xmm6\n\tmovdqu 112(%1), %%xmm7\n\t"
+      "movdqu %%xmm0, (%0)\n\tmovdqu %%xmm1, 16(%0)\n\tmovdqu %%xmm2, 32(%0)\n\t"
+      "movdqu %%xmm3, 48(%0)\n\tmovdqu %%xmm4, 64(%0)\n\tmovdqu %%xmm5, 80(%0)\n\t"
+      "movdqu %%xmm6, 96(%0)\n\tmovdqu %%xmm7, 112(%0)"
+      :
+      : "r"(d), "r"(s)
+      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "memory");
+}
+#endif
+
+void words_forward(uint8_t* d, const uint8_t* s, size_t words) {
+  size_t i = 0;
+#if defined(__x86_64__)
+  for (; i + 16 <= words; i += 16) move128(d + 8 * i, s + 8 * i);
+#endif
+  for (; i + 4 <= words; i += 4) copy4(d + 8 * i, s + 8 * i);
+  for (; i < words; ++i) store64(d + 8 * i, load64(s + 8 * i));
+}
+void words_backward(uint8_t* d, const uint8_t* s, size_t words) {
+  size_t i = words;
+#if defined(__x86_64__)
+  for (; i >= 16; i -= 16) move128(d + 8 * (i - 16), s + 8 * (i - 16));
+#endif
+  for (; i >= 4; i -= 4) copy4(d + 8 * (i - 4), s + 8 * (i - 4));
+  while (i > 0) {
+    --i;
+    store64(d + 8 * i, load64(s + 8 * i));
+  }
+}
+
 inline bool aligned8(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 7) == 0; }
 
 // Bytes until p is 8-byte aligned.
@@ -64,7 +114,9 @@ void surface_move(void* shared_dst, const void* shared_src, size_t n) {
     size_t i = 0;
     if (words) {
       for (size_t h = std::min(n, head_bytes(d)); i < h; ++i) store8(d + i, load8(s + i));
-      for (; i + 8 <= n; i += 8) store64(d + i, load64(s + i));
+      size_t words = (n - i) / 8;
+      words_forward(d + i, s + i, words);
+      i += 8 * words;
     }
     for (; i < n; ++i) store8(d + i, load8(s + i));
   } else {  // overlapping with the destination above: copy backwards
@@ -72,7 +124,9 @@ void surface_move(void* shared_dst, const void* shared_src, size_t n) {
     if (words) {
       size_t tail = reinterpret_cast<uintptr_t>(d + n) & 7;
       for (size_t k = 0; k < tail && i > 0; ++k) { --i; store8(d + i, load8(s + i)); }
-      for (; i >= 8; i -= 8) store64(d + i - 8, load64(s + i - 8));
+      size_t words = i / 8;
+      words_backward(d + i - 8 * words, s + i - 8 * words, words);
+      i -= 8 * words;
     }
     while (i > 0) { --i; store8(d + i, load8(s + i)); }
   }

@@ -142,38 +142,54 @@ bool control_char(RtImage* im, uint32_t c, bool newline, bool more) {
 
 inline uint64_t bytes8(uint8_t v) { return 0x0101010101010101ull * v; }
 
+// Stores eight pixels (fewer at the right edge of the surface).
+inline void store_pixels(uint8_t* dst, uint64_t v, int32_t n) {
+  if (n == 8 && (reinterpret_cast<uintptr_t>(dst) & 7) == 0)
+    image_store(*reinterpret_cast<uint64_t*>(dst), v);
+  else
+    surface_write(dst, &v, size_t(n));
+}
+
 // 1-byte surfaces: eight glyph pixels at a time.
 void draw_glyph_bytes(RtImage* im, const uint8_t* g, int32_t x0, int32_t y0, int32_t fh,
                       bool wide) {
-  uint8_t fore = uint8_t(im->fore_color & im->color_mask);
-  uint8_t back = uint8_t(im->back_color & im->color_mask);
-  uint64_t F = bytes8(fore), B = bytes8(back);
+  uint64_t F = bytes8(uint8_t(im->fore_color & im->color_mask));
+  uint64_t B = bytes8(uint8_t(im->back_color & im->color_mask));
   int32_t w = wide ? 16 : 8;
-  bool inside = x0 + w <= im->width && y0 + fh <= im->height;
-  for (int32_t r = 0; r < fh; ++r) {
+  int32_t rows = std::min<int32_t>(fh, im->height - y0);
+  uint8_t* first = im->pixels + size_t(y0) * im->width + x0;
+  if (!wide && im->print_mode == 3 && x0 + 8 <= im->width && (im->width & 7) == 0 &&
+      (reinterpret_cast<uintptr_t>(first) & 7) == 0) {
+    // The usual case: whole aligned glyph rows, one store each.
+    uint64_t FB = F ^ B;
+    for (int32_t r = 0; r < rows; ++r) {
+      uint64_t G;
+      std::memcpy(&G, g + r * 8, 8);
+      image_store(*reinterpret_cast<uint64_t*>(first + size_t(r) * im->width), B ^ (G & FB));
+    }
+    return;
+  }
+  for (int32_t r = 0; r < rows; ++r) {
     uint8_t rowg[16];
     if (wide) {
       for (int i = 0; i < 8; ++i) rowg[2 * i] = rowg[2 * i + 1] = g[r * 8 + i];
     } else {
       std::memcpy(rowg, g + r * 8, 8);
     }
-    int32_t y = y0 + r;
-    if (!inside && y >= im->height) break;
+    uint8_t* line = im->pixels + size_t(y0 + r) * im->width;
     for (int32_t half = 0; half < w; half += 8) {
+      int32_t n = std::min<int32_t>(8, im->width - (x0 + half));
+      if (n <= 0) break;
       uint64_t G;
       std::memcpy(&G, rowg + half, 8);
-      uint8_t* dst = im->pixels + size_t(y) * im->width + size_t(x0 + half);
-      int32_t n = inside ? 8 : std::min<int32_t>(8, im->width - (x0 + half));
-      if (n <= 0) break;
-      uint64_t out;
+      uint8_t* dst = line + x0 + half;
       if (im->print_mode == 3) {
-        out = B ^ (G & (F ^ B));
-      } else {
-        uint64_t old = 0;
-        surface_read(&old, dst, size_t(n));
-        out = im->print_mode == 1 ? (old & ~G) | (F & G) : (old & G) | (B & ~G);
+        store_pixels(dst, B ^ (G & (F ^ B)), n);
+        continue;
       }
-      surface_write(dst, &out, size_t(n));
+      uint64_t old = 0;
+      surface_read(&old, dst, size_t(n));
+      store_pixels(dst, im->print_mode == 1 ? (old & ~G) | (F & G) : (old & G) | (B & ~G), n);
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frame/errors.h"
 #include "screen/text_internal.h"
@@ -409,7 +410,11 @@ int32_t format_using_float(RtString* format, long double value, int32_t pos, RtS
     return 0;
   }
   int len = std::snprintf(nullptr, 0, "% .255Lf", value);
-  std::string buf(size_t(len) + 1, '\0');
+  if (len < 3) {
+    raise_error(5);
+    return 0;
+  }
+  std::vector<char> buf(size_t(len) + 1);
   std::snprintf(buf.data(), buf.size(), "% .255Lf", value);
   num.negative = buf[0] == '-';
   // All digits before the point and the 255 after it; beyond the buffer the least
