@@ -1,9 +1,9 @@
 // Benchmark: statement-like cycles through the string engine against the same work on
 // std::string (assign a concatenation of two short strings, take a MID$, compare, clean
 // up). Prints both times and their ratio; the engine should stay within 1.5x.
-#include <chrono>
 #include <cstdio>
 #include <string>
+#include <time.h>
 
 #include "frame/errors.h"
 #include "strings/strings.h"
@@ -14,8 +14,11 @@ constexpr int CYCLES = 1000000;
 const char* const firsts[8] = {"NORTH", "SOUTH", "EAST", "WEST", "GO", "USE", "RUN", "HELP"};
 const char* const seconds[4] = {" BAT", " AWAY", " PATH", " NOW"};
 
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+// Thread CPU time: time the machine spent on other work does not count.
+double cpu_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 long engine_run(double* elapsed) {
@@ -27,14 +30,14 @@ long engine_run(double* elapsed) {
   RtString* v = string_new(0, 0);
   uint32_t mark = string_mark();
   long hits = 0;
-  auto t0 = std::chrono::steady_clock::now();
+  double t0 = cpu_seconds();
   for (int i = 0; i < CYCLES; i++) {
     string_assign(v, string_concat(a[i & 7], b[(i >> 3) & 3]));
     RtString* middle = string_mid(v, 4, 4, 1);
     hits += string_equal(middle, key);
     string_cleanup(mark, 0);
   }
-  *elapsed = seconds_since(t0);
+  *elapsed = cpu_seconds() - t0;
   return -hits;
 }
 
@@ -44,13 +47,13 @@ long std_run(double* elapsed) {
   for (int i = 0; i < 4; i++) b[i] = seconds[i];
   std::string key = "TH B", v;
   long hits = 0;
-  auto t0 = std::chrono::steady_clock::now();
+  double t0 = cpu_seconds();
   for (int i = 0; i < CYCLES; i++) {
     v = a[i & 7] + b[(i >> 3) & 3];
     std::string middle = v.substr(3, 4);
     hits += middle == key;
   }
-  *elapsed = seconds_since(t0);
+  *elapsed = cpu_seconds() - t0;
   return hits;
 }
 

@@ -21,15 +21,15 @@ void free_if_temp(RtString* s) {
 
 // A new temp with n bytes of s starting at offset; s is freed if it is a temp. The new
 // string is made first, since making it may move s's bytes.
-RtString* copy_part(RtString* s, int32_t offset, int32_t n) {
-  RtString* r = string_new(uint32_t(n), 1);
+inline __attribute__((always_inline)) RtString* copy_part(RtString* s, int32_t offset, int32_t n) {
+  RtString* r = new_main_string(uint32_t(n), 1);
   move_bytes(r->text, s->text + offset, size_t(n));
   free_if_temp(s);
   return r;
 }
 
 // The cut [offset, offset + n) of s, in place for a reusable temp, else as a copy.
-RtString* substring(RtString* s, int32_t offset, int32_t n) {
+inline __attribute__((always_inline)) RtString* substring(RtString* s, int32_t offset, int32_t n) {
   if (offset == 0 && n == s->len) return s;
   if (reusable(s)) {
     s->text += offset;
@@ -60,7 +60,7 @@ RtString* change_case(RtString* s, uint8_t from, uint8_t to) {
   int32_t first = 0;
   while (first < s->len && convert(s->text[first]) == s->text[first]) first++;
   if (first == s->len) return s;
-  RtString* r = string_new(uint32_t(s->len), 1);
+  RtString* r = new_main_string(uint32_t(s->len), 1);
   for (int32_t i = 0; i < s->len; i++) r->text[i] = convert(s->text[i]);
   free_if_temp(s);
   return r;
@@ -81,7 +81,7 @@ RtString* string_concat(RtString* a, RtString* b) {
     raise_error(5);
     return empty_temp();
   }
-  RtString* r = string_new(uint32_t(total), 1);
+  RtString* r = new_main_string(uint32_t(total), 1);
   move_bytes(r->text, a->text, size_t(a->len));
   move_bytes(r->text + a->len, b->text, size_t(b->len));
   free_if_temp(a);
@@ -206,7 +206,7 @@ RtString* string_rtrim(RtString* s) {
 RtString* string_fill(int32_t n, uint8_t byte) {
   if (error_pending()) return empty_temp();
   if (n < 0) n = 0;
-  RtString* r = string_new(uint32_t(n), 1);
+  RtString* r = new_main_string(uint32_t(n), 1);
   if (n) std::memset(r->text, byte, size_t(n));
   return r;
 }

@@ -18,8 +18,6 @@ void (*string_field_update)(RtString* s);
 
 namespace {
 
-#define HOT inline __attribute__((always_inline))
-
 // Exhausted tables end the process through the critical error; the exit below only guards
 // against a raise_error that returns.
 [[noreturn]] void critical(int n) {
@@ -34,43 +32,34 @@ T* grow_array(T* old, size_t entries, int error) {
   return static_cast<T*>(p);
 }
 
-// ---- descriptors ----
+// ---- slow paths of the inline fast paths in string_pools.h ----
 
-HOT RtString* take_descriptor() {
+}  // namespace
+
+void descriptor_block_new() {
   StringEngine& e = strings;
-  if (e.free_count > 0) {
-    RtString* d = e.free_stack[--e.free_count];
-    *d = RtString{};
-    return d;
+  if (e.block_count == e.block_capacity) {
+    e.block_capacity *= 2;
+    e.blocks = grow_array(e.blocks, e.block_capacity, 508);
   }
-  if (e.carve_next == DESCRIPTOR_BLOCK) {
-    if (e.block_count == e.block_capacity) {
-      e.block_capacity *= 2;
-      e.blocks = grow_array(e.blocks, e.block_capacity, 508);
-    }
-    e.carve_block = static_cast<RtString*>(std::calloc(DESCRIPTOR_BLOCK, sizeof(RtString)));
-    if (!e.carve_block) critical(257);
-    e.blocks[e.block_count++] = e.carve_block;
-    e.carve_next = 0;
-  }
-  return &e.carve_block[e.carve_next++];
+  e.carve_block = static_cast<RtString*>(std::calloc(DESCRIPTOR_BLOCK, sizeof(RtString)));
+  if (!e.carve_block) critical(257);
+  e.blocks[e.block_count++] = e.carve_block;
+  e.carve_next = 0;
 }
 
-HOT void release_descriptor(RtString* d) {
+void free_stack_grow() {
   StringEngine& e = strings;
-  if (e.free_count == e.free_capacity) {
-    e.free_capacity *= 2;
-    e.free_stack = grow_array(e.free_stack, e.free_capacity, 508);
-  }
-  e.free_stack[e.free_count++] = d;
+  e.free_capacity *= 2;
+  e.free_stack = grow_array(e.free_stack, e.free_capacity, 508);
 }
 
-// ---- lists ----
-
-void list_init(StringList& list, uint32_t capacity) {
-  list.entries = static_cast<RtString**>(std::calloc(size_t(capacity) + 1, sizeof(RtString*)));
-  list.count = 0;
-  list.capacity = capacity;
+void temp_list_grow() {
+  StringEngine& e = strings;
+  uint32_t old = e.temp_capacity;
+  e.temp_capacity *= 2;
+  e.temps = grow_array(e.temps, size_t(e.temp_capacity) + 1, 511);
+  std::memset(e.temps + old + 1, 0, sizeof(RtString*) * (e.temp_capacity - old));
 }
 
 // Squeezes out the holes keeping order; doubles the capacity when at least half is live.
@@ -89,23 +78,12 @@ void list_compact(StringList& list, int error) {
   }
 }
 
-HOT void list_append(StringList& list, RtString* s, int error) {
-  if (list.count > list.capacity) list_compact(list, error);
-  s->list_index = list.count;
-  list.entries[list.count++] = s;
-}
+namespace {
 
-HOT void temp_push(RtString* s) {
-  StringEngine& e = strings;
-  if (e.temp_next > e.temp_capacity) {
-    uint32_t old = e.temp_capacity;
-    e.temp_capacity *= 2;
-    e.temps = grow_array(e.temps, size_t(e.temp_capacity) + 1, 511);
-    std::memset(e.temps + old + 1, 0, sizeof(RtString*) * (e.temp_capacity - old));
-  }
-  s->temp_index = e.temp_next;
-  e.temps[e.temp_next++] = s;
-  s->is_temp = 1;
+void list_init(StringList& list, uint32_t capacity) {
+  list.entries = static_cast<RtString**>(std::calloc(size_t(capacity) + 1, sizeof(RtString*)));
+  list.count = 0;
+  list.capacity = capacity;
 }
 
 // A low descriptor at the new top of the segment (error when it would meet the bytes).
@@ -242,17 +220,7 @@ void strings_startup(uint32_t main_pool_size) {
 
 // ---- creation ----
 
-RtString* string_new(uint32_t length, uint8_t temp) {
-  StringEngine& e = strings;
-  if (uint64_t(e.used) + length + STRING_SLACK > e.size) main_pool_make_room(length + STRING_SLACK);
-  RtString* d = take_descriptor();
-  d->len = int32_t(length);
-  d->text = e.base + e.used;
-  e.used += uint64_t(length) + STRING_SLACK;
-  list_append(e.main_list, d, 510);
-  if (temp) temp_push(d);
-  return d;
-}
+RtString* string_new(uint32_t length, uint8_t temp) { return new_main_string(length, temp); }
 
 RtString* string_new_low(uint32_t length, uint8_t temp) {
   StringEngine& e = strings;
@@ -310,24 +278,36 @@ void string_make_temp(RtString* s) {
 
 // ---- release ----
 
-void string_free(RtString* s) {
+namespace {
+
+// The body of string_free, inlined into the cleanup loop.
+inline __attribute__((always_inline)) void free_string(RtString* s) {
   StringEngine& e = strings;
   if (s->field_binding && string_field_unbind) string_field_unbind(s);
-  if (s->temp_index != 0) {
-    e.temps[s->temp_index] = STRING_HOLE;
-    while (e.temps[e.temp_next - 1] == STRING_HOLE) e.temp_next--;
+  uint32_t temp_index = s->temp_index, list_index = s->list_index;
+  if (temp_index != 0) {
+    // Pop the holes at the top; the entry just vacated is known to be one.
+    RtString** temps = e.temps;
+    uint32_t next = e.temp_next;
+    temps[temp_index] = STRING_HOLE;
+    if (temp_index + 1 == next) next = temp_index;
+    while (temps[next - 1] == STRING_HOLE) next--;
+    e.temp_next = next;
   }
   if (!s->is_fixed && !s->is_readonly) {
     if (s->in_low_memory) {
       StringList& list = e.low_list;
-      list.entries[s->list_index] = STRING_HOLE;
-      if (s->list_index + 1 == list.count) list.count--;
+      list.entries[list_index] = STRING_HOLE;
+      if (list_index + 1 == list.count) list.count--;
     } else {
-      StringList& list = e.main_list;
-      list.entries[s->list_index] = STRING_HOLE;
-      while (list.count > 0 && list.entries[list.count - 1] == STRING_HOLE) list.count--;
-      if (list.count > 0) {
-        RtString* last = list.entries[list.count - 1];
+      RtString** entries = e.main_list.entries;
+      uint32_t count = e.main_list.count;
+      entries[list_index] = STRING_HOLE;
+      if (list_index + 1 == count) count = list_index;
+      while (count > 0 && entries[count - 1] == STRING_HOLE) count--;
+      e.main_list.count = count;
+      if (count > 0) {
+        const RtString* last = entries[count - 1];
         size_t end = size_t(last->text - e.base) + size_t(last->len) + STRING_SLACK;
         e.used = end < e.size ? end : e.size;
       } else {
@@ -338,6 +318,10 @@ void string_free(RtString* s) {
   release_descriptor(s);
 }
 
+}  // namespace
+
+void string_free(RtString* s) { free_string(s); }
+
 uint32_t string_mark() { return strings.temp_next; }
 
 int32_t string_cleanup(uint32_t mark, int32_t value) {
@@ -345,7 +329,7 @@ int32_t string_cleanup(uint32_t mark, int32_t value) {
   while (mark < e.temp_next) {
     e.temp_next--;
     RtString* s = e.temps[e.temp_next];
-    if (s != STRING_HOLE) string_free(s);
+    if (s != STRING_HOLE) free_string(s);
   }
   return value;
 }
@@ -376,7 +360,7 @@ RtString* string_assign(RtString* d, RtString* s) {
     e.temps[s->temp_index] = STRING_HOLE;
     if (s->temp_index + 1 == e.temp_next) e.temp_next--;
     release_descriptor(s);
-    string_write_low_descriptor(d);
+    if (d->low_descriptor) string_write_low_descriptor(d);
     return d;
   } else if (s->len <= d->len) {
     move_bytes(d->text, s->text, size_t(s->len));

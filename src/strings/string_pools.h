@@ -83,12 +83,88 @@ inline void move_bytes(uint8_t* to, const uint8_t* from, size_t n) {
 
 // True when the n bytes at a and b are equal.
 inline bool same_bytes(const uint8_t* a, const uint8_t* b, size_t n) {
-  if (n <= 8) {
+  if (n >= 8 && n <= 16)
+    return load_word(a, 8) == load_word(b, 8) && load_word(a + n - 8, 8) == load_word(b + n - 8, 8);
+  if (n >= 4 && n < 8) {
+    uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return a0 == b0 && a1 == b1;
+  }
+  if (n < 4) {
     for (size_t i = 0; i < n; i++)
       if (a[i] != b[i]) return false;
     return true;
   }
   return std::memcmp(a, b, n) == 0;
+}
+
+// ---- fast paths shared by the engine's modules (slow paths out of line) ----
+
+[[gnu::cold]] void descriptor_block_new();
+[[gnu::cold]] void free_stack_grow();
+[[gnu::cold]] void temp_list_grow();
+[[gnu::cold]] void list_compact(StringList& list, int error);
+
+// A descriptor from the free stack or carved from the current block; its fields are not
+// yet cleared (callers write every field).
+inline RtString* pop_descriptor() {
+  StringEngine& e = strings;
+  if (e.free_count > 0) return e.free_stack[--e.free_count];
+  if (e.carve_next == DESCRIPTOR_BLOCK) descriptor_block_new();
+  return &e.carve_block[e.carve_next++];
+}
+
+// A new descriptor with every field zero.
+inline RtString* take_descriptor() {
+  RtString* d = pop_descriptor();
+  *d = RtString{};
+  return d;
+}
+
+inline void release_descriptor(RtString* d) {
+  StringEngine& e = strings;
+  if (e.free_count == e.free_capacity) free_stack_grow();
+  e.free_stack[e.free_count++] = d;
+}
+
+inline void list_append(StringList& list, RtString* s, int error) {
+  if (list.count > list.capacity) list_compact(list, error);
+  s->list_index = list.count;
+  list.entries[list.count++] = s;
+}
+
+inline void temp_push(RtString* s) {
+  StringEngine& e = strings;
+  if (e.temp_next > e.temp_capacity) temp_list_grow();
+  s->temp_index = e.temp_next;
+  e.temps[e.temp_next++] = s;
+  s->is_temp = 1;
+}
+
+// string_new: a main-pool string of length bytes followed by 32 bytes of slack. The
+// descriptor is written once, whole (every field not set here is zero).
+inline RtString* new_main_string(uint32_t length, uint8_t temp) {
+  StringEngine& e = strings;
+  if (uint64_t(e.used) + length + STRING_SLACK > e.size) main_pool_make_room(length + STRING_SLACK);
+  RtString* d = pop_descriptor();
+  uint8_t* text = e.base + e.used;
+  e.used += uint64_t(length) + STRING_SLACK;
+  StringList& list = e.main_list;
+  if (list.count > list.capacity) list_compact(list, 510);
+  uint32_t index = list.count++;
+  list.entries[index] = d;
+  uint32_t temp_index = 0;
+  if (temp) {
+    if (e.temp_next > e.temp_capacity) temp_list_grow();
+    temp_index = e.temp_next++;
+    e.temps[temp_index] = d;
+  }
+  *d = RtString{text, int32_t(length), 0, nullptr, 0, index, uint8_t(temp ? 1 : 0), temp_index,
+                0, 0, nullptr};
+  return d;
 }
 
 // Writes s's 4-byte low descriptor (length, offset) into the segment.

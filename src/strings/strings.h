@@ -76,8 +76,8 @@ extern void (*string_field_update)(RtString* s);
 
 // ---- Pool maintenance (called by the engine itself; exposed for tests) -------------------
 
-void main_pool_make_room(uint32_t extra);
-void low_pool_compact(uint32_t extra);
+[[gnu::cold]] void main_pool_make_room(uint32_t extra);
+[[gnu::cold]] void low_pool_compact(uint32_t extra);
 
 // ---- Operations -------------------------------------------------------------------------
 // "consumes" = temp arguments are freed by the operation; otherwise they are left to the
