@@ -1,8 +1,54 @@
 // The window layer: runs on the window thread inside the FreeGLUT main loop, presents the
 // newest frame of the frame ring and forwards keyboard, mouse and reshape notifications.
 #pragma once
+#include <atomic>
+#include <cstdint>
 
 // Creates the window (after the window gate) and enters the FreeGLUT main loop.
 // Returns only if the main loop returns.
 int window_run(int* argc, char** argv);
+
+// Stores the title; once the window exists the window thread applies it at its next tick.
 void set_window_title(const char* title);
+// The title the window has or will be created with ("Untitled" when none was set).
+const char* window_title();
+
+// Window-size policy (start-up build options): follow_frame 1 resizes the window to every
+// new frame size; resize_mode 0 fixed size, 1 user-resizable nearest-pixel, 2 smooth.
+extern std::atomic<int32_t> follow_frame;
+extern std::atomic<int32_t> resize_mode;
+
+// Full screen: -1 none, 0 leave, 1 stretched, 2 aspect kept (taken by the display callback).
+extern std::atomic<int32_t> fullscreen_request;
+extern std::atomic<int32_t> fullscreen_smooth;
+extern std::atomic<int32_t> fullscreen_mode;   // 0 windowed
+// The full-screen statement: waits for a free request slot and the next frame, then asks.
+// mode 0 windowed, 1 and 3 stretched, 2 aspect kept.
+void request_fullscreen(int mode, bool smooth);
+
+// The size last reported by the reshape callback (resize_width / resize_height queries)
+// and whether a resize happened since the last resize_take_pending().
+int32_t resize_width();
+int32_t resize_height();
+bool resize_take_pending();
+
+// Pointer mapping from window coordinates to frame pixels, written by the display callback
+// each time it draws: frame x = (window x + offset_x) * scale_x, clamped to 0..max_x.
+struct PointerMapping {
+  std::atomic<int32_t> offset_x, offset_y;
+  std::atomic<float> scale_x, scale_y;
+  std::atomic<int32_t> max_x, max_y;
+};
+extern PointerMapping pointer_mapping;
+
+// The mouse layer installs its entry points here (window thread calls them); null entries
+// are skipped. Wheel notifications arrive as button 4 (up) or 5 (down) press + release.
+struct MouseSink {
+  void (*button)(int button, bool down, int x, int y);
+  void (*motion)(int x, int y);
+};
+void window_set_mouse_sink(MouseSink sink);
+
+// Test views of the window layer's state (window thread values, read after the fact).
+int32_t window_client_width();
+int32_t window_client_height();

@@ -41,13 +41,13 @@ struct LockAndModifierState {
 };
 LockAndModifierState platform_key_states();
 
-// Keys of our window that FreeGLUT does not report. platform_watch_window starts listening
-// to the key events of the X window `window` on display `display_name` (nullptr: the
-// default); platform_poll_window (window thread) hands every Pause and Break press and
-// release seen since the last call to on_key.
+// What FreeGLUT does not report about our window. platform_watch_window starts listening
+// to the X window `window` on display `display_name` (nullptr: the default);
+// platform_poll_window (window thread) hands every Pause and Break press and release seen
+// since the last call to on_key, and calls on_expose when part of the window was uncovered.
 enum class WindowKey { pause, brk };
 bool platform_watch_window(const char* display_name, unsigned long window);
-void platform_poll_window(void (*on_key)(WindowKey key, bool down));
+void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)());
 
 // Floating point: 64-bit mantissa precision and the division-by-zero signal.
 void platform_set_extended_precision();

@@ -4,6 +4,8 @@
 // no display to show it on.
 #include "platform/platform.h"
 
+#include <SDL2/SDL_error.h>
+#include <SDL2/SDL_hints.h>
 #include <SDL2/SDL_messagebox.h>
 
 #include <atomic>
@@ -34,8 +36,13 @@ BoxAnswer native_box(BoxKind kind, const std::string& title, const std::string& 
     box.numbuttons = 2;
     box.buttons = yes_no;
   }
+  // The process keeps its own handling of SIGINT and SIGTERM.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   int pressed = -1;
-  if (SDL_ShowMessageBox(&box, &pressed) != 0) pressed = -1;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+    std::fprintf(stderr, "(no dialog: %s)\n", SDL_GetError());
+    pressed = -1;
+  }
   if (kind == BoxKind::ok) return BoxAnswer::ok;
   // A Yes/No box that could not be shown or was closed without an answer counts as No.
   return pressed == 1 ? BoxAnswer::yes : BoxAnswer::no;

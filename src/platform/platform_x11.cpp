@@ -1,6 +1,7 @@
-// X11 services: thread-safe Xlib, the lock and modifier states at start-up (XKB), and the
-// keys of our window that FreeGLUT does not report (Pause and Ctrl+Break), read through a
-// second connection that listens to the window's key events.
+// X11 services: thread-safe Xlib, the lock and modifier states at start-up (XKB), and what
+// FreeGLUT does not report about our window: the Pause and Ctrl+Break keys, and exposure
+// (a double-buffered window must be drawn again when part of it is uncovered). These are
+// read through a second connection that listens to the window's events.
 #include "platform/platform.h"
 
 #include <X11/XKBlib.h>
@@ -65,17 +66,21 @@ bool platform_watch_window(const char* display_name, unsigned long window) {
   key_watch_display = XOpenDisplay(display_name);
   if (!key_watch_display) return false;
   watched_window = window;
-  XSelectInput(key_watch_display, Window(window), KeyPressMask | KeyReleaseMask);
+  XSelectInput(key_watch_display, Window(window), KeyPressMask | KeyReleaseMask | ExposureMask);
   XFlush(key_watch_display);
   return true;
 }
 
-void platform_poll_window(void (*on_key)(WindowKey key, bool down)) {
+void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)()) {
   Display* d = key_watch_display;
   if (!d) return;
   while (XPending(d) > 0) {
     XEvent ev;
     XNextEvent(d, &ev);
+    if (ev.type == Expose) {
+      if (ev.xexpose.window == watched_window && ev.xexpose.count == 0) on_expose();
+      continue;
+    }
     if (ev.type != KeyPress && ev.type != KeyRelease) continue;
     if (ev.xkey.window != watched_window) continue;
     unsigned code = ev.xkey.keycode & 0xFF;

@@ -24,14 +24,14 @@ const std::string& command_line();
 // it), or just after the last colon; a path without any of them stays whole.
 std::string module_directory(const std::string& path);
 
-// The time origin, taken once at start-up: the start of the current second of calendar
-// time. time_origin_tick is the low 32 bits of ms_tick at that instant (it may be a little
-// below 0 when that second began before the process); time_of_day_origin is the local time
-// of day of that second in milliseconds (0 when the local time is unknown). TIMER and the
-// BIOS tick count are time_of_day_origin + (ms_tick - time_origin_tick).
-extern int32_t time_origin_tick;
-extern int32_t time_of_day_origin;
+// Start-up: sets time_origin_tick and time_of_day_origin (input/timing.h) to the start of
+// the current second of calendar time, back-dated from a millisecond wall clock so that
+// start-up never waits for the next second.
 void set_time_origin();
 
 // Start-up: the working directory becomes the executable's directory (failure ignored).
 void enter_module_directory();
+
+// The display thread's end of the process: sets shutting_down and event_pending, waits
+// until the program thread has parked and the timer thread has returned, then exits 0.
+[[noreturn]] void shutdown_process();

@@ -1,6 +1,7 @@
 // The time origin of TIMER and the BIOS tick count. The origin is the instant the current
 // second of calendar time began; it is found by back-dating from a millisecond wall clock
 // instead of waiting for the next second to begin.
+#include "input/timing.h"
 #include "platform/platform.h"
 #include "run/program.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "input/timing.h"
 #include "platform/platform.h"
 #include "run/program.h"
 #include "support/fake_platform.h"

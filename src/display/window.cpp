@@ -1,0 +1,469 @@
+// The window layer: the FreeGLUT window, its callbacks, and the presentation of the newest
+// frame of the frame ring, unscaled in a window the size of the frame, or scaled as a
+// texture for resizable windows and full screen.
+#include "display/window.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+#include <GL/glx.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "display/frame_ring.h"
+#include "display/display.h"
+#include "frame/flags.h"
+#include "input/keyboard.h"
+#include "platform/platform.h"
+
+std::atomic<int32_t> follow_frame{1};
+std::atomic<int32_t> resize_mode{0};
+std::atomic<int32_t> fullscreen_request{-1};
+std::atomic<int32_t> fullscreen_smooth{0};
+std::atomic<int32_t> fullscreen_mode{0};
+PointerMapping pointer_mapping{{0}, {0}, {1.0f}, {1.0f}, {639}, {399}};
+
+namespace {
+
+// ---- State of the window thread ----
+int window_width = 640, window_height = 400;
+int previous_width = 640, previous_height = 400;
+int last_frame_width = 640, last_frame_height = 400;
+float frame_aspect = 1.6f, kept_aspect = 1.6f;
+int resizing = 1;
+int redraw = 0;
+int fullscreen_scale = 0;
+int output_width = 0, output_height = 0;
+int render_order = 2;
+int saved_window = 0;
+bool window_gone = false;  // FreeGLUT destroyed the window after a close request
+
+std::atomic<int32_t> reported_width{0}, reported_height{0}, resize_pending{0};
+std::atomic<int32_t> client_width{0}, client_height{0};
+
+// ---- Title, shared with the program thread ----
+std::mutex title_lock;
+char title_text[1024] = "Untitled";
+bool title_changed = false;
+
+MouseSink mouse_sink{nullptr, nullptr};
+std::mutex mouse_sink_lock;
+
+void release_superseded() {
+  int oldest = ring_oldest.load(std::memory_order_acquire);
+  int newest = ring_newest.load(std::memory_order_acquire);
+  if (oldest == 0 || newest == 0) return;
+  for (int s = oldest, n = 0; s != newest && n < FRAME_RING_SLOTS; s = ring_next(s), n++)
+    frame_ring[s].released.store(1, std::memory_order_release);
+}
+
+void set_mapping(int ox, int oy, float sx, float sy, int mx, int my) {
+  pointer_mapping.offset_x.store(ox, std::memory_order_relaxed);
+  pointer_mapping.offset_y.store(oy, std::memory_order_relaxed);
+  pointer_mapping.scale_x.store(sx, std::memory_order_relaxed);
+  pointer_mapping.scale_y.store(sy, std::memory_order_relaxed);
+  pointer_mapping.max_x.store(mx, std::memory_order_relaxed);
+  pointer_mapping.max_y.store(my, std::memory_order_relaxed);
+}
+
+void plain_state() {
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_COLOR_MATERIAL);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+}
+
+// The image rectangle inside the output when the aspect is kept (full screen, scale 2).
+struct Letterbox {
+  bool bars;
+  int x0, y0, x1, y1;
+};
+
+Letterbox letterbox(const RtFrame& f, int ow, int oh) {
+  Letterbox box{false, 0, 0, ow, oh};
+  set_mapping(0, 0, float(f.width) / float(ow), float(f.height) / float(oh), ow - 1, oh - 1);
+  if (fullscreen_scale != 2) return box;
+  float screen_aspect = float(ow) / float(oh);
+  float image_aspect = float(f.width) / float(f.height);
+  if (screen_aspect == image_aspect) return box;
+  box.bars = true;
+  if (screen_aspect > image_aspect) {
+    int w = int(float(oh) * image_aspect);
+    box.x0 = ow / 2 - w / 2;
+    box.x1 = box.x0 + w;
+    pointer_mapping.offset_x.store(-box.x0, std::memory_order_relaxed);
+    pointer_mapping.scale_x.store(float(f.width) / float(w), std::memory_order_relaxed);
+    pointer_mapping.max_x.store(w - 1, std::memory_order_relaxed);
+  } else {
+    int h = int(float(ow) / image_aspect);
+    box.y0 = oh / 2 - h / 2;
+    box.y1 = box.y0 + h;
+    pointer_mapping.offset_y.store(-box.y0, std::memory_order_relaxed);
+    pointer_mapping.scale_y.store(float(f.height) / float(h), std::memory_order_relaxed);
+    pointer_mapping.max_y.store(h - 1, std::memory_order_relaxed);
+  }
+  return box;
+}
+
+bool scaled() { return fullscreen_scale != 0 || resize_mode.load(std::memory_order_relaxed) != 0; }
+
+void output_size(int* ow, int* oh) {
+  if (fullscreen_mode.load(std::memory_order_relaxed) != 0) {
+    *ow = output_width;
+    *oh = output_height;
+  } else {
+    *ow = output_width = window_width;
+    *oh = output_height = window_height;
+  }
+}
+
+void scaled_projection(int ow, int oh) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluOrtho2D(0, ow, 0, oh);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glScalef(1, -1, 1);
+  glTranslatef(0, float(-oh), 0);
+  if (fullscreen_mode.load(std::memory_order_relaxed) == 0) glViewport(0, 0, window_width, window_height);
+}
+
+void draw_unscaled(const RtFrame& f) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glViewport(0, 0, window_width, window_height);
+  glMatrixMode(GL_PROJECTION);
+  glOrtho(0, window_width, window_height, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glRasterPos2i(0, 0);
+  glPixelZoom(1, -1);
+  set_mapping(0, 0, 1.0f, 1.0f, f.width - 1, f.height - 1);
+  glDrawPixels(f.width, f.height, GL_BGRA, GL_UNSIGNED_BYTE, f.pixels);
+}
+
+void draw_scaled(const RtFrame& f) {
+  int ow, oh;
+  output_size(&ow, &oh);
+  glBindTexture(GL_TEXTURE_2D, 0xFFFFFFFFu);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, f.width, f.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, f.pixels);
+  scaled_projection(ow, oh);
+  glEnable(GL_TEXTURE_2D);
+  bool smooth = fullscreen_mode.load(std::memory_order_relaxed) != 0
+                    ? fullscreen_smooth.load(std::memory_order_relaxed) != 0
+                    : resize_mode.load(std::memory_order_relaxed) == 2;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  Letterbox box = letterbox(f, ow, oh);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2i(box.x0, box.y0);
+  glTexCoord2f(1, 0);
+  glVertex2i(box.x1, box.y0);
+  glTexCoord2f(1, 1);
+  glVertex2i(box.x1, box.y1);
+  glTexCoord2f(0, 1);
+  glVertex2i(box.x0, box.y1);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+}
+
+void draw_bars(const RtFrame& f) {
+  if (fullscreen_scale != 2) return;
+  int ow, oh;
+  output_size(&ow, &oh);
+  Letterbox box = letterbox(f, ow, oh);
+  if (!box.bars) return;
+  scaled_projection(ow, oh);
+  glColor3f(0, 0, 0);
+  glBegin(GL_QUADS);
+  auto rect = [](int x0, int y0, int x1, int y1) {
+    glVertex2i(x0, y0);
+    glVertex2i(x1, y0);
+    glVertex2i(x1, y1);
+    glVertex2i(x0, y1);
+  };
+  if (box.x0 > 0) {
+    rect(0, 0, box.x0, oh);
+    rect(box.x1, 0, ow, oh);
+  } else {
+    rect(0, 0, ow, box.y0);
+    rect(0, box.y1, ow, oh);
+  }
+  glEnd();
+  glColor3f(1, 1, 1);
+}
+
+void draw_frame(const RtFrame& f) {
+  for (int pass = 1; pass <= 4; pass++) {
+    plain_state();
+    if (pass == 1) glClear(GL_COLOR_BUFFER_BIT);
+    if ((pass == 1 && render_order == 2) || (pass == 3 && render_order == 1)) {
+      glClear(GL_DEPTH_BUFFER_BIT);
+      if (pass == 3) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      }
+      if (scaled())
+        draw_scaled(f);
+      else
+        draw_unscaled(f);
+    }
+    if (pass == 4) draw_bars(f);
+  }
+}
+
+// User-resizable windows keep the frame's aspect; true when it asked for a new size.
+bool user_resize_rule() {
+  float window_aspect = float(window_width) / float(window_height);
+  if (window_aspect == kept_aspect || window_aspect == frame_aspect) return false;
+  int w, h;
+  bool width_leads;
+  if (previous_width == window_width && previous_height != window_height)
+    width_leads = false;
+  else if (previous_height == window_height)
+    width_leads = true;
+  else
+    width_leads = std::abs(previous_height - window_height) < std::abs(previous_width - window_width);
+  if (width_leads) {
+    w = window_width;
+    h = int(float(window_width) / frame_aspect);
+  } else {
+    h = window_height;
+    w = int(float(window_height) * frame_aspect);
+  }
+  kept_aspect = float(w) / float(h);
+  resizing = 1;
+  glutReshapeWindow(w, h);
+  glutPostRedisplay();
+  return true;
+}
+
+void register_callbacks();
+
+bool enter_game_mode(int w, int h) {
+  char mode[64];
+  std::snprintf(mode, sizeof mode, "%dx%d:32", w, h);
+  glutGameModeString(mode);
+  if (!glutGameModeGet(GLUT_GAME_MODE_POSSIBLE)) return false;
+  if (fullscreen_mode.load(std::memory_order_relaxed) == 0) saved_window = glutGetWindow();
+  glutEnterGameMode();
+  output_width = w;
+  output_height = h;
+  register_callbacks();
+  return true;
+}
+
+// Returns true when the switch entered or left full screen (nothing is drawn this time).
+bool fullscreen_switch(const RtFrame& f) {
+  int request = fullscreen_request.load(std::memory_order_acquire);
+  if (request == 0) {
+    glutLeaveGameMode();
+    if (saved_window) glutSetWindow(saved_window);
+    register_callbacks();
+    fullscreen_mode.store(0, std::memory_order_relaxed);
+    fullscreen_scale = 0;
+    fullscreen_request.store(-1, std::memory_order_release);
+    return true;
+  }
+  if (enter_game_mode(f.width, f.height)) {
+    fullscreen_scale = 0;
+  } else if (enter_game_mode(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT))) {
+    fullscreen_scale = request;
+  } else {
+    fullscreen_mode.store(0, std::memory_order_relaxed);
+    fullscreen_request.store(-1, std::memory_order_release);
+    return false;
+  }
+  fullscreen_mode.store(request, std::memory_order_relaxed);
+  fullscreen_request.store(-1, std::memory_order_release);
+  return true;
+}
+
+void on_display() {
+  if (window_gone) return;
+  if (ring_oldest.load(std::memory_order_acquire) == 0) return;
+  release_superseded();
+  int newest = ring_newest.load(std::memory_order_acquire);
+  if (newest < 1 || newest >= FRAME_RING_SLOTS) return;
+  RtFrame& f = frame_ring[newest];
+  if (!f.pixels) return;
+  int request = fullscreen_request.load(std::memory_order_acquire);
+  if (f.shown.load(std::memory_order_acquire) == 1 && request == -1 && redraw == 0) return;
+  if (redraw > 0) redraw--;
+  if (fullscreen_mode.load(std::memory_order_relaxed) == 0 && request == -1) {
+    frame_aspect = float(f.width) / float(f.height);
+    bool size_changed = f.width != last_frame_width || f.height != last_frame_height;
+    if (size_changed) {
+      last_frame_width = f.width;
+      last_frame_height = f.height;
+    }
+    bool resized_by_rule = resize_mode.load(std::memory_order_relaxed) != 0 && user_resize_rule();
+    if (!resized_by_rule && (f.width != window_width || f.height != window_height) &&
+        (follow_frame.load(std::memory_order_relaxed) == 1 || size_changed)) {
+      glutReshapeWindow(f.width, f.height);
+      glutPostRedisplay();
+      resizing = 1;
+      return;
+    }
+  }
+  if (resizing == 0 && request != -1 && fullscreen_switch(f)) return;
+  f.shown.store(1, std::memory_order_release);
+  draw_frame(f);
+  release_superseded();
+  if (pause_flag.load(std::memory_order_acquire) == 0) glutSwapBuffers();
+}
+
+void on_reshape(int w, int h) {
+  reported_width.store(w, std::memory_order_relaxed);
+  reported_height.store(h, std::memory_order_relaxed);
+  resize_pending.store(1, std::memory_order_release);
+  previous_width = window_width;
+  previous_height = window_height;
+  window_width = w;
+  window_height = h;
+  client_width.store(w, std::memory_order_relaxed);
+  client_height.store(h, std::memory_order_relaxed);
+  resizing = 0;
+  // Draw the frame on the next two callbacks: some GL drivers pick up a new window size
+  // only at a buffer swap, so the first draw after a resize may land in the old buffer.
+  redraw = 2;
+}
+
+void on_window_key(WindowKey key, bool down) {
+  window_event_hook(2, key == WindowKey::pause ? 100019 : 100318, down ? 1 : -1);
+}
+
+void on_exposed() {
+  if (redraw == 0) redraw = 1;
+}
+
+void apply_title() {
+  std::lock_guard<std::mutex> hold(title_lock);
+  if (!title_changed) return;
+  title_changed = false;
+  glutSetWindowTitle(title_text);
+}
+
+void redisplay_tick(int) {
+  if (!window_gone) {
+    platform_poll_window(on_window_key, on_exposed);
+    apply_title();
+    glutPostRedisplay();
+  }
+  glutTimerFunc(8, redisplay_tick, 0);
+}
+
+void on_close() {
+  // FreeGLUT destroys the window after this callback; with the main loop kept running the
+  // display thread sees the request at its next pass.
+  window_gone = true;
+  window_event_hook(1, 0, 0);
+}
+
+int glut_modifiers() { return glutGetModifiers() & 7; }
+
+void on_keyboard(unsigned char k, int, int) { on_char_key(k, true, glut_modifiers()); }
+void on_keyboard_up(unsigned char k, int, int) { on_char_key(k, false, glut_modifiers()); }
+void on_special(int key, int, int) { on_special_key(key, true); }
+void on_special_up(int key, int, int) { on_special_key(key, false); }
+
+MouseSink current_sink() {
+  std::lock_guard<std::mutex> hold(mouse_sink_lock);
+  return mouse_sink;
+}
+
+void on_mouse(int button, int state, int x, int y) {
+  MouseSink sink = current_sink();
+  if (sink.button) sink.button(button, state == GLUT_DOWN, x, y);
+}
+
+void on_motion(int x, int y) {
+  MouseSink sink = current_sink();
+  if (sink.motion) sink.motion(x, y);
+}
+
+void on_wheel(int, int direction, int x, int y) {
+  if (direction == 0) return;
+  int button = direction > 0 ? 4 : 5;
+  MouseSink sink = current_sink();
+  if (!sink.button) return;
+  sink.button(button, true, x, y);
+  sink.button(button, false, x, y);
+}
+
+void register_callbacks() {
+  glutDisplayFunc(on_display);
+  glutTimerFunc(8, redisplay_tick, 0);
+  glutKeyboardFunc(on_keyboard);
+  glutKeyboardUpFunc(on_keyboard_up);
+  glutSpecialFunc(on_special);
+  glutSpecialUpFunc(on_special_up);
+  glutMouseFunc(on_mouse);
+  glutMotionFunc(on_motion);
+  glutPassiveMotionFunc(on_motion);
+  glutReshapeFunc(on_reshape);
+  glutMouseWheelFunc(on_wheel);
+  glutCloseFunc(on_close);
+}
+
+void wait_for_window_gate() {
+  if (window_hidden.load(std::memory_order_acquire) == 0) window_allowed.store(1, std::memory_order_release);
+  while (window_allowed.load(std::memory_order_acquire) == 0) platform_sleep_ms(100);
+}
+
+}  // namespace
+
+void set_window_title(const char* title) {
+  std::lock_guard<std::mutex> hold(title_lock);
+  std::snprintf(title_text, sizeof title_text, "%s", title);
+  title_changed = window_created.load(std::memory_order_acquire) != 0;
+}
+
+const char* window_title() { return title_text; }
+
+void request_fullscreen(int mode, bool smooth) {
+  while (fullscreen_request.load(std::memory_order_acquire) != -1) platform_sleep_ms(1);
+  wait_next_frame();
+  static const int request_of_mode[4] = {1, 0, 1, 2};
+  fullscreen_smooth.store(smooth ? 1 : 0, std::memory_order_relaxed);
+  fullscreen_request.store(request_of_mode[mode & 3], std::memory_order_release);
+}
+
+int32_t resize_width() { return reported_width.load(std::memory_order_relaxed); }
+int32_t resize_height() { return reported_height.load(std::memory_order_relaxed); }
+bool resize_take_pending() { return resize_pending.exchange(0, std::memory_order_acq_rel) != 0; }
+
+void window_set_mouse_sink(MouseSink sink) {
+  std::lock_guard<std::mutex> hold(mouse_sink_lock);
+  mouse_sink = sink;
+}
+
+int32_t window_client_width() { return client_width.load(std::memory_order_relaxed); }
+int32_t window_client_height() { return client_height.load(std::memory_order_relaxed); }
+
+int window_run(int* argc, char** argv) {
+  wait_for_window_gate();
+  glutInit(argc, argv);
+  glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+  glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+  glutInitWindowSize(1024, 552);
+  {
+    std::lock_guard<std::mutex> hold(title_lock);
+    glutCreateWindow(title_text);
+    window_created.store(1, std::memory_order_release);
+    title_changed = false;
+  }
+  platform_watch_window(DisplayString(glXGetCurrentDisplay()), glXGetCurrentDrawable());
+  register_callbacks();
+  glutMainLoop();
+  return 0;
+}

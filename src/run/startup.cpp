@@ -1,0 +1,56 @@
+// The process entry: start-up in its order, the program, timer and display threads, the
+// window, and the shutdown that the display thread runs when the program is to end.
+#include "display/display.h"
+#include "display/frame_ring.h"
+#include "display/window.h"
+#include "frame/errors.h"
+#include "frame/flags.h"
+#include "frame/timers.h"
+#include "input/keyboard.h"
+#include "platform/platform.h"
+#include "run/program.h"
+
+namespace {
+
+ProgramMain program_main = nullptr;
+
+void program_thread() {
+  // The floating-point set-up belongs to the thread that runs the program module.
+  platform_set_extended_precision();
+  platform_install_fpe_handler(division_by_zero);
+  program_main();
+}
+
+void display_thread() {
+  display_loop();
+  shutdown_process();
+}
+
+}  // namespace
+
+void shutdown_process() {
+  shutting_down.store(1, std::memory_order_release);
+  event_pending.store(1, std::memory_order_release);
+  while (threads_finished.load(std::memory_order_acquire) != 3) platform_sleep_ms(16);
+  platform_exit(0);
+}
+
+int runtime_main(int argc, char** argv, ProgramMain program) {
+  program_main = program;
+  platform_init();
+  frame_ring_reset();
+  timers_startup();
+  enter_module_directory();
+  set_command_line(argc, argv);
+  set_time_origin();
+  keyboard_startup();
+  display_init();
+
+  timers_expect_thread(true);
+  platform_start_thread(program_thread);
+  platform_start_thread(timer_thread_main);
+  display_thread_started.store(1, std::memory_order_release);
+  platform_start_thread(display_thread);
+
+  return window_run(&argc, argv);
+}

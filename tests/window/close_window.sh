@@ -1,0 +1,16 @@
+# A close request from the window manager (WM_DELETE_WINDOW) ends the game with exit
+# code 0, well within a second of the request; so does a close request at start-up.
+source "$(dirname "$0")/harness.inc" "$1"
+start_display
+for pause in 1.5 0; do
+  launch howl "$BIN/howl"
+  id=$(wait_window Untitled) || fail "no window titled Untitled"
+  sleep "$pause"
+  start=$(date +%s%N)
+  "$BIN/window_send_close" "$id" || fail "could not send the close request"
+  wait_exit 5 || fail "still running 5 s after the close request"
+  ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  [ "$RC" = 0 ] || fail "exit code $RC"
+  [ "$ms" -lt 1000 ] || fail "took $ms ms to end"
+  echo "ok: closed after ${pause}s, ended in $ms ms with exit code 0"
+done

@@ -1,0 +1,18 @@
+# The window opens titled "Untitled", takes the size of the first frame (640 x 480) and
+# shows that frame's pixels exactly.
+source "$(dirname "$0")/harness.inc" "$1"
+start_display
+launch probe "$BIN/window_probe" frame "$WORK"
+id=$(wait_window Untitled) || fail "no window titled Untitled"
+wait_size "$id" 640x480 || fail "window is $(window_size "$id"), not 640x480"
+[ -s "$WORK/expected.ppm" ] || fail "the probe wrote no frame"
+# Move the window fully on screen, let it redraw, then compare every pixel.
+xdotool windowmove --sync "$id" 20 20 2>/dev/null || xdotool windowmove "$id" 20 20
+for _ in $(seq 20); do
+  sleep 0.2
+  import -window "$id" "$WORK/shot.ppm" 2>/dev/null || continue
+  diff=$(compare -metric AE "$WORK/expected.ppm" "$WORK/shot.ppm" null: 2>&1)
+  [ "$diff" = "0" ] && break
+done
+[ "$diff" = "0" ] || fail "screenshot differs from the frame in $diff pixels"
+echo "ok: Untitled, 640x480, pixels equal"

@@ -1,0 +1,72 @@
+// A program module for the real-window tests: it publishes one 640 x 480 frame with a known
+// pattern straight into the frame ring (automatic display switched off), writes that frame
+// as a PPM file, and then, as its command line asks:
+//   frame DIR            idle at statement checks
+//   error N DIR          raise error N on line 120, print "continued" after the report
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "display/display.h"
+#include "display/frame_ring.h"
+#include "frame/errors.h"
+#include "frame/flags.h"
+#include "platform/platform.h"
+#include "run/program.h"
+
+namespace {
+
+uint32_t pattern(int x, int y) {
+  return 0xFF000000u | uint32_t(x * 255 / 639) << 16 | uint32_t(y * 255 / 479) << 8 | uint32_t((x ^ y) & 0xFF);
+}
+
+void publish_frame(const std::string& dir) {
+  const int w = 640, h = 480;
+  uint32_t* pixels = new uint32_t[w * h];
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) pixels[y * w + x] = pattern(x, y);
+  RtFrame& f = frame_ring[1];
+  f.pixels = pixels;
+  f.width = w;
+  f.height = h;
+  f.bytes = w * h * 4;
+  f.released.store(0);
+  f.shown.store(0);
+  ring_oldest.store(1, std::memory_order_release);
+  ring_newest.store(1, std::memory_order_release);
+  FILE* out = std::fopen((dir + "/expected.ppm").c_str(), "wb");
+  if (!out) return;
+  std::fprintf(out, "P6\n%d %d\n255\n", w, h);
+  for (int i = 0; i < w * h; i++) {
+    unsigned char rgb[3] = {uint8_t(pixels[i] >> 16), uint8_t(pixels[i] >> 8), uint8_t(pixels[i])};
+    std::fwrite(rgb, 1, 3, out);
+  }
+  std::fclose(out);
+}
+
+void idle(int line) {
+  for (;;) {
+    platform_sleep_ms(10);
+    statement_end(line);
+  }
+}
+
+void probe_main() {
+  display_mode.store(0);
+  std::string args = command_line();
+  std::string mode = args.substr(0, args.find(' '));
+  std::string dir = args.substr(args.rfind(' ') + 1);
+  publish_frame(dir);
+  statement_end(100);
+  if (mode == "error") {
+    raise_error(std::atoi(args.c_str() + 6));
+    statement_end(120);
+    std::printf("continued\n");
+    std::fflush(stdout);
+  }
+  idle(130);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return runtime_main(argc, argv, probe_main); }
