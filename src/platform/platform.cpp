@@ -83,7 +83,11 @@ bool platform_change_directory(const std::string& dir) {
   return chdir(dir.c_str()) == 0;
 }
 
+// The process ends while the window thread still runs the FreeGLUT main loop; running the
+// exit handlers under it would tear FreeGLUT down mid-loop (and FreeGLUT then ends the
+// process itself with code 1). So the output streams are flushed and the process ends at
+// once with the given code.
 void platform_exit(int code) {
   std::fflush(nullptr);
-  std::exit(code);
+  _exit(code);
 }

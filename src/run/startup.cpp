@@ -6,9 +6,13 @@
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "frame/timers.h"
+#include "frame/vars.h"
 #include "input/keyboard.h"
+#include "input/mouse.h"
 #include "platform/platform.h"
 #include "run/program.h"
+#include "screen/screen.h"
+#include "strings/strings.h"
 
 namespace {
 
@@ -32,19 +36,25 @@ void shutdown_process() {
   shutting_down.store(1, std::memory_order_release);
   event_pending.store(1, std::memory_order_release);
   while (threads_finished.load(std::memory_order_acquire) != 3) platform_sleep_ms(16);
+  // Open files would be closed here; this runtime has no file statements yet.
   platform_exit(0);
 }
 
 int runtime_main(int argc, char** argv, ProgramMain program) {
   program_main = program;
   platform_init();
+  // The window follows the frame size and cannot be resized (follow_frame 1, resize_mode 0).
   frame_ring_reset();
   timers_startup();
   enter_module_directory();
+  vars_startup();
+  strings_startup();  // low-memory string segment and the start-up strings
   set_command_line(argc, argv);
   set_time_origin();
-  keyboard_startup();
+  keyboard_startup();  // trap presets, held locks and modifiers, emptied key queues
+  mouse_reset();
   display_init();
+  screen_startup();  // image slots, palettes, fonts, the start-up SCREEN 0, auto-resize
 
   timers_expect_thread(true);
   platform_start_thread(program_thread);

@@ -9,13 +9,14 @@
 #include "frame/events.h"
 #include "frame/flags.h"
 #include "frame/timers.h"
+#include "input/keyboard.h"
+#include "input/timing.h"
 #include "platform/platform.h"
 #include "support/fake_platform.h"
 
 namespace {
 
 std::vector<int> handlers_run;
-int wakes = 0;
 
 class Timers : public ::testing::Test {
  protected:
@@ -24,14 +25,12 @@ class Timers : public ::testing::Test {
     timers_expect_thread(false);
     timers_startup();
     handlers_run.clear();
-    wakes = 0;
+    wake_flag.store(0);
     events_set_handler_call([](int h, int32_t, int32_t) { handlers_run.push_back(h); });
-    events_set_wake([] { wakes++; });
     fake_box_install({BoxAnswer::yes});
   }
   void TearDown() override {
     events_set_handler_call(nullptr);
-    events_set_wake(nullptr);
     fake_box_remove();
     fake_clock_remove();
     reset_run_flags();
@@ -100,7 +99,7 @@ TEST_F(Timers, EventsAreNotCountedWhileWaitingForDispatch) {
   statement_end(1);
   EXPECT_EQ(handlers_run, std::vector<int>{3});
   EXPECT_EQ(timer_table[n].fired.load(), 0);
-  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(wake_flag.load(), 1);  // a SLEEP in progress ends
 }
 
 TEST_F(Timers, StopKeepsTheEventOffClearsIt) {
@@ -168,6 +167,31 @@ TEST_F(Timers, NumbersAndStatementErrors) {
   timer_free(3);
   timer_on(3);  // no longer in use
   EXPECT_EQ(pending_error.load(), 5);
+}
+
+TEST_F(Timers, KeyTrapsRunFirstLowestNumberFirstUntilWorkedOff) {
+  keyboard_reset();
+  auto arm = [](int n, int handler, int state, int pending) {
+    key_traps[n].handler.store(handler);
+    key_traps[n].state.store(uint8_t(state));
+    key_traps[n].pending.store(uint8_t(pending));
+  };
+  arm(5, 50, 1, 2);
+  arm(3, 30, 1, 1);
+  arm(7, 70, 2, 1);  // stopped: its event waits
+  int t = armed_timer(1, 9);
+  pass(5);
+  pass(6.5);
+  statement_end(1);
+  EXPECT_EQ(handlers_run, (std::vector<int>{30, 50, 50, 9}));
+  EXPECT_EQ(key_traps[5].pending.load(), 0);
+  EXPECT_EQ(key_traps[7].pending.load(), 1);
+  key_traps[7].state.store(1);
+  event_pending.store(1);
+  statement_end(2);
+  EXPECT_EQ(handlers_run.back(), 70);
+  EXPECT_EQ(timer_table[t].fired.load(), 0);
+  keyboard_reset();
 }
 
 TEST_F(Timers, TimerThreadFiresOnTheTestClockAndReturnsAtShutdown) {
