@@ -6,14 +6,14 @@
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "frame/timers.h"
-#include "input/keyboard.h"
-#include "input/timing.h"
 #include "platform/platform.h"
 #include "run/program.h"
 
 namespace {
 
 std::atomic<HandlerCall> handler_call{nullptr};
+std::atomic<KeyTrapTake> key_trap_take{nullptr};
+std::atomic<void (*)()> wake_call{nullptr};
 int key_busy = 0;  // a key handler is running (program thread only)
 
 void run_handler(int handler, int32_t data0, int32_t data1) {
@@ -21,25 +21,14 @@ void run_handler(int handler, int32_t data0, int32_t data1) {
   if (call) call(handler, data0, data1);
 }
 
-// The first trap record 1-31 with a handler, switched on and with events pending; 0 if none.
-int ready_key_trap() {
-  for (int n = 1; n <= 31; n++) {
-    RtKeyTrap& t = key_traps[n];
-    if (t.handler.load(std::memory_order_acquire) != 0 && t.state.load(std::memory_order_acquire) == 1 &&
-        t.pending.load(std::memory_order_acquire) > 0)
-      return n;
-  }
-  return 0;
-}
-
-// All pending key events run first, lowest KEY number first, each count worked off.
 void dispatch_key_traps() {
-  int n;
-  while (key_busy == 0 && (n = ready_key_trap()) != 0) {
-    RtKeyTrap& t = key_traps[n];
+  KeyTrapTake take = key_trap_take.load(std::memory_order_acquire);
+  if (!take) return;
+  int handler;
+  int32_t data0, data1;
+  while (key_busy == 0 && take(&handler, &data0, &data1)) {
     key_busy = 1;
-    t.pending.fetch_sub(1, std::memory_order_acq_rel);
-    run_handler(t.handler.load(std::memory_order_relaxed), t.handler_data[0], t.handler_data[1]);
+    run_handler(handler, data0, data1);
     key_busy = 0;
   }
 }
@@ -54,13 +43,16 @@ void dispatch_timers() {
     t.fired.store(2, std::memory_order_relaxed);
     run_handler(t.handler.load(std::memory_order_relaxed), t.handler_data[0], t.handler_data[1]);
     t.fired.store(0, std::memory_order_release);
-    wake_sleepers();  // a SLEEP in progress ends after a timer event
+    auto wake = wake_call.load(std::memory_order_acquire);
+    if (wake) wake();
   }
 }
 
 }  // namespace
 
 void events_set_handler_call(HandlerCall call) { handler_call.store(call, std::memory_order_release); }
+void events_set_key_traps(KeyTrapTake take) { key_trap_take.store(take, std::memory_order_release); }
+void events_set_wake(void (*wake)()) { wake_call.store(wake, std::memory_order_release); }
 
 void dispatch_events() {
   // Device-button events come first; this runtime has no devices with buttons.

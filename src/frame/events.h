@@ -1,12 +1,20 @@
 // Statement events: check_event (declared with the flags) and the dispatch of trapped
-// events (the key layer's trap records, the timer table). The program module plugs its
-// handler call into the dispatcher at start-up.
+// events. The program module and the key layer plug into the dispatcher at start-up.
 #pragma once
 #include <cstdint>
 
 // The program module's handler call: runs handler number `handler` to completion.
 using HandlerCall = void (*)(int handler, int32_t data0, int32_t data1);
 void events_set_handler_call(HandlerCall call);
+
+// The key layer's trap scan: finds the first trap record 1-31 with a handler, state on and
+// a pending count above 0, decrements its pending count and returns true with its handler
+// and data; false when no trap is ready.
+using KeyTrapTake = bool (*)(int* handler, int32_t* data0, int32_t* data1);
+void events_set_key_traps(KeyTrapTake take);
+
+// Called after a timer handler has run, so that a SLEEP in progress ends (key reading).
+void events_set_wake(void (*wake)());
 
 // Runs every ready key trap, then every fired timer (program thread, from check_event).
 void dispatch_events();

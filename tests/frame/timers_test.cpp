@@ -26,6 +26,7 @@ class Timers : public ::testing::Test {
     timers_startup();
     handlers_run.clear();
     wake_flag.store(0);
+    keyboard_startup();  // plugs the trap table and the SLEEP wake into the dispatcher
     events_set_handler_call([](int h, int32_t, int32_t) { handlers_run.push_back(h); });
     fake_box_install({BoxAnswer::yes});
   }
@@ -170,7 +171,6 @@ TEST_F(Timers, NumbersAndStatementErrors) {
 }
 
 TEST_F(Timers, KeyTrapsRunFirstLowestNumberFirstUntilWorkedOff) {
-  keyboard_reset();
   auto arm = [](int n, int handler, int state, int pending) {
     key_traps[n].handler.store(handler);
     key_traps[n].state.store(uint8_t(state));
