@@ -19,7 +19,7 @@ void on_char_key(int k, bool down, int modifiers) {
   }
   int32_t code = k == 127 ? KEY_DELETE : k;
   if (down) key_down(code);
-  else key_up(code);
+  else key_up(held_character_of_key(code));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "frame/lowmem.h"
 
@@ -32,6 +33,7 @@ bool held_has(int32_t code);
 void held_add(int32_t code);
 void held_remove(int32_t code);
 void held_clear();
+const std::vector<int32_t>& held_keys_snapshot();  // the held codes, oldest first
 bool held_locked(int32_t code);  // key_held without taking the lock
 
 // Producer side of the queues (key_lock).

@@ -193,6 +193,8 @@ void held_remove(int32_t code) {
 
 void held_clear() { held_keys.clear(); }
 
+const std::vector<int32_t>& held_keys_snapshot() { return held_keys; }
+
 bool held_locked(int32_t code) {
   if (held_has(code)) return true;
   int32_t twin = keypad_twin(code);
@@ -304,6 +306,14 @@ void key_up(int32_t code) {
 bool key_held(int32_t code) {
   std::lock_guard<std::mutex> hold(key_lock);
   return held_locked(code);
+}
+
+int32_t held_character_of_key(int32_t code) {
+  std::lock_guard<std::mutex> hold(key_lock);
+  if (code < 1 || code > 255 || held_has(code) || key_table[code][COL_SCAN] == 0) return code;
+  for (int32_t c : held_keys_snapshot())
+    if (c >= 1 && c <= 255 && key_table[c][COL_SCAN] == key_table[code][COL_SCAN]) return c;
+  return code;
 }
 
 void refresh_shift_bytes() {

@@ -57,6 +57,10 @@ extern const KeyTable key_table;
 void key_down(int32_t code);
 void key_up(int32_t code);
 bool key_held(int32_t code);       // any thread
+// The held character typed by the same key as character `code` (the window layer reports
+// a release with the modifiers of that moment: "a" for a held "A" once Shift is up);
+// `code` itself when it is held or no other character of its key is.
+int32_t held_character_of_key(int32_t code);
 void refresh_shift_bytes();        // 0x417, 0x418, 0x496 from the held keys
 void queue_scan_make(int32_t scan);
 void queue_scan_break(int32_t scan);

@@ -61,6 +61,12 @@ const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
       {"a", {}, tap('a'), {"a"}, {97, -97}, {}},
       {"shift a", {}, with_mod(LSHIFT, SHIFT, 'A'), {"A"}, {100304, 65, -65, -100304}, {}},
+      {"shift released before the letter releases the letter typed",
+       {},
+       {special_down(LSHIFT), char_down('A', SHIFT), special_up(LSHIFT), char_up('a')},
+       {"A"},
+       {100304, 65, -100304, -65},
+       [] { EXPECT_FALSE(key_held('A')); }},
       {"ctrl A is the letter in the ring", {}, with_mod(LCTRL, CTRL, 1), {bytes({1})},
        {100306, 97, -97, -100306}, {}},
       {"ctrl 2", {}, with_mod(LCTRL, CTRL, '2'), {bytes({0, 3})}, {100306, 50, -50, -100306}, {}},
