@@ -62,6 +62,14 @@ void temp_list_grow() {
   std::memset(e.temps + old + 1, 0, sizeof(RtString*) * (e.temp_capacity - old));
 }
 
+void main_string_prepare(uint32_t length) {
+  StringEngine& e = strings;
+  if (uint64_t(e.used) + length + STRING_SLACK > e.size) main_pool_make_room(length + STRING_SLACK);
+  if (e.free_count == 0 && e.carve_next == DESCRIPTOR_BLOCK) descriptor_block_new();
+  if (e.main_list.count > e.main_list.capacity) list_compact(e.main_list, 510);
+  if (e.temp_next > e.temp_capacity) temp_list_grow();
+}
+
 // Squeezes out the holes keeping order; doubles the capacity when at least half is live.
 void list_compact(StringList& list, int error) {
   uint32_t live = 0;

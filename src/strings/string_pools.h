@@ -144,21 +144,29 @@ inline void temp_push(RtString* s) {
   s->is_temp = 1;
 }
 
-// string_new: a main-pool string of length bytes followed by 32 bytes of slack. The
-// descriptor is written once, whole (every field not set here is zero).
+// True when making a main-pool string of length bytes needs a slow step first (pool room,
+// a new descriptor block, list compaction, temp list growth).
+inline bool main_string_needs_slow(uint32_t length) {
+  const StringEngine& e = strings;
+  return (uint64_t(e.used) + length + STRING_SLACK > e.size) |
+         ((e.free_count == 0) & (e.carve_next == DESCRIPTOR_BLOCK)) |
+         (e.main_list.count > e.main_list.capacity) | (e.temp_next > e.temp_capacity);
+}
+[[gnu::cold]] void main_string_prepare(uint32_t length);
+
+// string_new: a main-pool string of length bytes followed by 32 bytes of slack. The slow
+// steps come first, so the rest makes no call; the descriptor is written once, whole
+// (every field not set here is zero).
 inline RtString* new_main_string(uint32_t length, uint8_t temp) {
+  if (main_string_needs_slow(length)) main_string_prepare(length);
   StringEngine& e = strings;
-  if (uint64_t(e.used) + length + STRING_SLACK > e.size) main_pool_make_room(length + STRING_SLACK);
-  RtString* d = pop_descriptor();
+  RtString* d = e.free_count > 0 ? e.free_stack[--e.free_count] : &e.carve_block[e.carve_next++];
   uint8_t* text = e.base + e.used;
   e.used += uint64_t(length) + STRING_SLACK;
-  StringList& list = e.main_list;
-  if (list.count > list.capacity) list_compact(list, 510);
-  uint32_t index = list.count++;
-  list.entries[index] = d;
+  uint32_t index = e.main_list.count++;
+  e.main_list.entries[index] = d;
   uint32_t temp_index = 0;
   if (temp) {
-    if (e.temp_next > e.temp_capacity) temp_list_grow();
     temp_index = e.temp_next++;
     e.temps[temp_index] = d;
   }
