@@ -18,6 +18,14 @@ namespace {
 int timer_capacity = 0;                 // records allocated in timer_table
 std::vector<int> freed_numbers;         // program thread only
 std::atomic<bool> thread_answers{false};
+// Bumped by everything that may let a timer fire or needs the timer thread's attention;
+// an idle timer thread sleeps until it changes.
+std::atomic<uint32_t> timer_changes{0};
+
+void timers_changed() {
+  timer_changes.fetch_add(1, std::memory_order_release);
+  timer_changes.notify_all();
+}
 
 void clear_record(RtTimer& t) {
   t.in_use.store(0, std::memory_order_relaxed);
@@ -46,6 +54,7 @@ void grow_table(int needed) {
   bool handshake = thread_answers.load(std::memory_order_acquire);
   if (handshake) {
     timer_pause.store(1, std::memory_order_release);
+    timers_changed();
     while (timer_pause.load(std::memory_order_acquire) != 2 &&
            thread_answers.load(std::memory_order_acquire))
       platform_sleep_ms(0);
@@ -81,6 +90,8 @@ void clear_fired(RtTimer& t) {
 }  // namespace
 
 void timers_expect_thread(bool running) { thread_answers.store(running, std::memory_order_release); }
+
+void timers_wake() { timers_changed(); }
 
 void timers_startup() {
   if (timer_capacity == 0) {
@@ -129,11 +140,13 @@ void on_timer(int n, double seconds, int handler, int32_t data0, int32_t data1) 
   t->handler_data[1] = data1;
   t->last_fire.store(0, std::memory_order_relaxed);
   t->handler.store(handler, std::memory_order_release);
+  timers_changed();
 }
 
 void timer_on(int n) {
   if (error_pending()) return;
   if (RtTimer* t = checked_timer(n)) t->state.store(1, std::memory_order_release);
+  timers_changed();
 }
 
 void timer_off(int n) {
@@ -148,6 +161,7 @@ void timer_off(int n) {
 void timer_stop(int n) {
   if (error_pending()) return;
   if (RtTimer* t = checked_timer(n)) t->state.store(2, std::memory_order_release);
+  timers_changed();
 }
 
 void timer_free(int n) {
@@ -189,17 +203,23 @@ bool timer_pass(double now, bool* armed) {
 }
 
 // The scheduler. While some timer has a handler and is on or stopped it runs a pass about
-// every millisecond; otherwise nothing can fire and it checks the table every 16 ms,
-// which keeps an idle process idle.
+// every millisecond; otherwise nothing can fire, and it sleeps until a timer statement,
+// a table hand-shake or the shutdown wakes it, which keeps an idle process idle.
 void timer_thread_main() {
   for (;;) {
+    uint32_t seen = timer_changes.load(std::memory_order_acquire);
     if (timer_pause.load(std::memory_order_acquire) != 0) {
       int32_t request = 1;
       timer_pause.compare_exchange_strong(request, 2, std::memory_order_acq_rel);
       platform_sleep_ms(0);
     } else {
       bool armed = false;
-      if (timer_pass(double(platform_ms_tick()) * 0.001, &armed)) platform_sleep_ms(armed ? 1 : 16);
+      if (timer_pass(double(platform_ms_tick()) * 0.001, &armed)) {
+        if (armed)
+          platform_sleep_ms(1);
+        else if (shutting_down.load(std::memory_order_acquire) == 0)
+          timer_changes.wait(seen, std::memory_order_acquire);
+      }
     }
     if (shutting_down.load(std::memory_order_acquire) != 0) {
       timers_expect_thread(false);

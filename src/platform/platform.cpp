@@ -2,6 +2,7 @@
 // executable's path, the working directory and the process exit.
 #include "platform/platform.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -28,8 +29,10 @@ int64_t real_ms_tick() {
 
 }  // namespace
 
-void platform_start_thread(void (*entry)()) {
-  std::thread(entry).detach();
+void platform_start_thread(void (*entry)(), const char* name) {
+  std::thread t(entry);
+  if (name) pthread_setname_np(t.native_handle(), name);
+  t.detach();
 }
 
 void platform_sleep_ms(int ms) {

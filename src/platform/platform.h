@@ -9,7 +9,9 @@
 void platform_init();
 
 // Threads and waits.
-void platform_start_thread(void (*entry)());   // detached, default stack, no argument
+// Detached, default stack, no argument; `name` (up to 15 characters) shows in the system's
+// thread lists.
+void platform_start_thread(void (*entry)(), const char* name = nullptr);
 void platform_sleep_ms(int ms);                // 0 yields the processor
 
 // Clock: milliseconds since the process started (monotonic, never CPU time).

@@ -35,6 +35,7 @@ void display_thread() {
 void shutdown_process() {
   shutting_down.store(1, std::memory_order_release);
   event_pending.store(1, std::memory_order_release);
+  timers_wake();
   while (threads_finished.load(std::memory_order_acquire) != 3) platform_sleep_ms(16);
   // Open files would be closed here; this runtime has no file statements yet.
   platform_exit(0);
@@ -57,10 +58,10 @@ int runtime_main(int argc, char** argv, ProgramMain program) {
   screen_startup();  // image slots, palettes, fonts, the start-up SCREEN 0, auto-resize
 
   timers_expect_thread(true);
-  platform_start_thread(program_thread);
-  platform_start_thread(timer_thread_main);
+  platform_start_thread(program_thread, "program");
+  platform_start_thread(timer_thread_main, "timer");
   display_thread_started.store(1, std::memory_order_release);
-  platform_start_thread(display_thread);
+  platform_start_thread(display_thread, "display");
 
   return window_run(&argc, argv);
 }

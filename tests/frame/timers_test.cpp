@@ -209,7 +209,11 @@ TEST_F(Timers, TimerThreadFiresOnTheTestClockAndReturnsAtShutdown) {
   fake_clock_set(1600);
   EXPECT_TRUE(wait_for([&] { return timer_table[n].fired.load() == 1; }));
   EXPECT_EQ(event_pending.load(), 1);
+  // With nothing armed the thread sleeps until woken; the shutdown wakes it.
+  timer_off(n);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   shutting_down.store(1);
+  timers_wake();
   EXPECT_TRUE(wait_for([] { return (threads_finished.load() & 2) != 0; }));
 }
 

@@ -2,6 +2,7 @@
 // pattern straight into the frame ring (automatic display switched off), writes that frame
 // as a PPM file, and then, as its command line asks:
 //   frame DIR            idle at statement checks
+//   sleep DIR            sleep in one-second waits (benchmarks)
 //   error N DIR          raise error N on line 120, print "continued" after the report
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,8 @@ void probe_main() {
     std::printf("continued\n");
     std::fflush(stdout);
   }
+  if (mode == "sleep")
+    for (;;) platform_sleep_ms(1000);
   idle(130);
 }
 
