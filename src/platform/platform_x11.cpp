@@ -9,9 +9,16 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <chrono>
+#include <mutex>
+
 namespace {
 
 Display* key_watch_display = nullptr;  // window thread only
+std::mutex key_state_lock;
+Display* key_state_display = nullptr;   // under key_state_lock
+std::chrono::steady_clock::time_point last_open_attempt;
+bool opened_once = false;
 unsigned long watched_window = 0;
 int pressed_code[256];                  // per keycode: 0 none, 1 Pause, 2 Break
 
@@ -41,8 +48,18 @@ void platform_init() {
 
 LockAndModifierState platform_key_states() {
   LockAndModifierState s = {};
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) return s;
+  // One connection serves every call (the display thread asks many times a second); a
+  // failed open is retried at most once a second.
+  std::lock_guard<std::mutex> hold(key_state_lock);
+  if (!key_state_display) {
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_open_attempt < std::chrono::seconds(1) && opened_once) return s;
+    opened_once = true;
+    last_open_attempt = now;
+    key_state_display = XOpenDisplay(nullptr);
+    if (!key_state_display) return s;
+  }
+  Display* d = key_state_display;
   char keymap[32] = {};
   XQueryKeymap(d, keymap);
   XkbStateRec state = {};
@@ -57,7 +74,6 @@ LockAndModifierState platform_key_states() {
   s.right_ctrl = key_held(d, keymap, XK_Control_R);
   s.left_alt = key_held(d, keymap, XK_Alt_L);
   s.right_alt = key_held(d, keymap, XK_Alt_R) || key_held(d, keymap, XK_ISO_Level3_Shift);
-  XCloseDisplay(d);
   return s;
 }
 
