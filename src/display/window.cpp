@@ -17,6 +17,7 @@
 #include "display/display.h"
 #include "frame/flags.h"
 #include "input/keyboard.h"
+#include "input/mouse.h"
 #include "platform/platform.h"
 
 std::atomic<int32_t> follow_frame{1};
@@ -48,9 +49,6 @@ std::atomic<int32_t> client_width{0}, client_height{0};
 std::mutex title_lock;
 char title_text[1024] = "Untitled";
 bool title_changed = false;
-
-MouseSink mouse_sink{nullptr, nullptr};
-std::mutex mouse_sink_lock;
 
 void release_superseded() {
   int oldest = ring_oldest.load(std::memory_order_acquire);
@@ -309,6 +307,7 @@ void on_display() {
     bool resized_by_rule = resize_mode.load(std::memory_order_relaxed) != 0 && user_resize_rule();
     if (!resized_by_rule && (f.width != window_width || f.height != window_height) &&
         (follow_frame.load(std::memory_order_relaxed) == 1 || size_changed)) {
+      if (resize_mode.load(std::memory_order_relaxed) == 0) platform_fix_window_size(f.width, f.height);
       glutReshapeWindow(f.width, f.height);
       glutPostRedisplay();
       resizing = 1;
@@ -376,28 +375,17 @@ void on_keyboard_up(unsigned char k, int, int) { on_char_key(k, false, glut_modi
 void on_special(int key, int, int) { on_special_key(key, true); }
 void on_special_up(int key, int, int) { on_special_key(key, false); }
 
-MouseSink current_sink() {
-  std::lock_guard<std::mutex> hold(mouse_sink_lock);
-  return mouse_sink;
-}
-
 void on_mouse(int button, int state, int x, int y) {
-  MouseSink sink = current_sink();
-  if (sink.button) sink.button(button, state == GLUT_DOWN, x, y);
+  if (state == GLUT_DOWN)
+    mouse_button_down(button, x, y);
+  else
+    mouse_button_up(button, x, y);
 }
 
-void on_motion(int x, int y) {
-  MouseSink sink = current_sink();
-  if (sink.motion) sink.motion(x, y);
-}
+void on_motion(int x, int y) { mouse_motion(x, y); }
 
 void on_wheel(int, int direction, int x, int y) {
-  if (direction == 0) return;
-  int button = direction > 0 ? 4 : 5;
-  MouseSink sink = current_sink();
-  if (!sink.button) return;
-  sink.button(button, true, x, y);
-  sink.button(button, false, x, y);
+  if (direction != 0) mouse_wheel_step(direction, x, y);
 }
 
 void register_callbacks() {
@@ -441,11 +429,6 @@ void request_fullscreen(int mode, bool smooth) {
 int32_t resize_width() { return reported_width.load(std::memory_order_relaxed); }
 int32_t resize_height() { return reported_height.load(std::memory_order_relaxed); }
 bool resize_take_pending() { return resize_pending.exchange(0, std::memory_order_acq_rel) != 0; }
-
-void window_set_mouse_sink(MouseSink sink) {
-  std::lock_guard<std::mutex> hold(mouse_sink_lock);
-  mouse_sink = sink;
-}
 
 int32_t window_client_width() { return client_width.load(std::memory_order_relaxed); }
 int32_t window_client_height() { return client_height.load(std::memory_order_relaxed); }

@@ -41,14 +41,6 @@ struct PointerMapping {
 };
 extern PointerMapping pointer_mapping;
 
-// The mouse layer installs its entry points here (window thread calls them); null entries
-// are skipped. Wheel notifications arrive as button 4 (up) or 5 (down) press + release.
-struct MouseSink {
-  void (*button)(int button, bool down, int x, int y);
-  void (*motion)(int x, int y);
-};
-void window_set_mouse_sink(MouseSink sink);
-
 // Test views of the window layer's state (window thread values, read after the fact).
 int32_t window_client_width();
 int32_t window_client_height();

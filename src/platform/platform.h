@@ -49,6 +49,9 @@ LockAndModifierState platform_key_states();
 // platform_poll_window (window thread) hands every Pause and Break press and release seen
 // since the last call to on_key, and calls on_expose when part of the window was uncovered.
 enum class WindowKey { pause, brk };
+// Asks the window manager to keep the watched window at exactly w x h (no sizing by the
+// user); window thread, after platform_watch_window.
+void platform_fix_window_size(int w, int h);
 bool platform_watch_window(const char* display_name, unsigned long window);
 void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)());
 

@@ -119,3 +119,14 @@ void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_ex
     }
   }
 }
+
+void platform_fix_window_size(int w, int h) {
+  Display* d = key_watch_display;
+  if (!d) return;
+  XSizeHints hints = {};
+  hints.flags = PMinSize | PMaxSize;
+  hints.min_width = hints.max_width = w;
+  hints.min_height = hints.max_height = h;
+  XSetWMNormalHints(d, Window(watched_window), &hints);
+  XFlush(d);
+}

@@ -14,3 +14,13 @@ for pause in 1.5 0; do
   [ "$ms" -lt 1000 ] || fail "took $ms ms to end"
   echo "ok: closed after ${pause}s, ended in $ms ms with exit code 0"
 done
+
+# Ctrl+Break (Ctrl with the Pause key), which FreeGLUT does not report, ends it the same way.
+launch howl "$BIN/howl"
+id=$(wait_window Untitled) || fail "no window titled Untitled"
+sleep 1
+xdotool windowfocus "$id" 2>/dev/null
+xdotool key ctrl+Pause
+wait_exit 5 || fail "Ctrl+Break did not end the game"
+[ "$RC" = 0 ] || fail "Ctrl+Break: exit code $RC"
+echo "ok: Ctrl+Break ended the game with exit code 0"
