@@ -1,0 +1,113 @@
+// A program module for the real-window key tests and the key-wait benchmark. It selects the
+// 640 x 480 screen, prints "ready" on standard output and then, by its first argument:
+//   echo   reads keys with INKEY$ in a polling loop and reports each string ("inkey" and
+//          its bytes in hex) and every key-hit code ("hit N"); "q" ends the loop with END
+//   poll   reads keys with INKEY$ in a polling loop; reports "seen NS" (steady clock)
+//   spin   for comparison, the bare polling of the keyboard buffer with only a yield between
+//          empty polls; reports "seen NS" like poll
+//   end    goes straight to END's wait; after a line "arm" on standard input it reports
+//          "seen NS" as soon as END has taken its key
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "frame/flags.h"
+#include "input/keyboard.h"
+#include "input/timing.h"
+#include "platform/platform.h"
+#include "run/program.h"
+#include "screen/screen.h"
+#include "screen/text.h"
+#include "strings/strings.h"
+
+namespace {
+
+long long now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+void show(const char* text) {
+  uint32_t mark = string_mark();
+  print_statement({string_literal(text)}, true);
+  string_cleanup(mark, 0);
+  statement_end(10);
+}
+
+// One INKEY$ poll; the key's bytes, empty when none.
+std::string poll_key() {
+  uint32_t mark = string_mark();
+  RtString* k = INKEY();
+  std::string s(reinterpret_cast<const char*>(k->text), size_t(k->len));
+  string_cleanup(mark, 0);
+  statement_end(20);
+  return s;
+}
+
+void echo_loop() {
+  for (;;) {
+    std::string s = poll_key();
+    for (int32_t hit = next_key_hit(); hit != 0; hit = next_key_hit()) say("hit " + std::to_string(hit));
+    if (s.empty()) continue;
+    std::string line = "inkey";
+    char hex[4];
+    for (unsigned char c : s) {
+      std::snprintf(hex, sizeof hex, " %02x", c);
+      line += hex;
+    }
+    say(line);
+    if (s == "q") break;
+  }
+  say("end");
+  program_end();
+}
+
+void poll_loop() {
+  for (;;)
+    if (!poll_key().empty()) say("seen " + std::to_string(now_ns()));
+}
+
+void spin_loop() {
+  uint8_t character, scan;
+  for (;;) {
+    platform_sleep_ms(0);
+    if (keyboard_buffer_take(&character, &scan)) say("seen " + std::to_string(now_ns()));
+    statement_end(30);
+  }
+}
+
+void end_wait() {
+  std::thread([] {
+    std::string line;
+    while (std::getline(std::cin, line) && line != "arm") {
+    }
+    while (quit_request.load(std::memory_order_acquire) == 0)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    say("seen " + std::to_string(now_ns()));
+  }).detach();
+  program_end();
+}
+
+void probe_main() {
+  SCREEN(12, 0, 0, 0, 0, 1);
+  show("key probe");
+  std::string mode = command_line().substr(0, command_line().find(' '));
+  say("ready");
+  if (mode == "poll") poll_loop();
+  if (mode == "spin") spin_loop();
+  if (mode == "end") end_wait();
+  echo_loop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return runtime_main(argc, argv, probe_main); }
