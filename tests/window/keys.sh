@@ -16,9 +16,11 @@ wait_log "$WORK/keys.out.log" end 5 || fail "the probe did not see q"
 
 got=$(grep '^inkey' "$WORK/keys.out.log" | tr '\n' '|')
 [ "$got" = "inkey 61|inkey 41|inkey 01|inkey 00 48|inkey 71|" ] || fail "INKEY\$ strings: $got"
-hits=$(grep '^hit' "$WORK/keys.out.log" | cut -d' ' -f2 | tr '\n' ' ')
-want="97 -97 100304 65 -65 -100304 100306 97 -97 -100306 18432 -18432 113 "
-[[ "$hits" == "$want"* ]] || fail "key-hit codes: $hits"
+# Presses in order; releases (whose order against the modifiers' is up to the typist) as a set.
+presses=$(grep '^hit [0-9]' "$WORK/keys.out.log" | cut -d' ' -f2 | tr '\n' ' ')
+[ "$presses" = "97 100304 65 100306 97 18432 113 " ] || fail "key-hit presses: $presses"
+releases=$(grep '^hit -' "$WORK/keys.out.log" | cut -d' ' -f2 | grep -vx -- -113 | sort -n | tr '\n' ' ')
+[ "$releases" = "-100306 -100304 -18432 -97 -97 -65 " ] || fail "key-hit releases: $releases"
 
 sleep 0.5  # END's message reaches a frame and the window
 import -window "$id" "ppm:$WORK/shot.ppm" 2>/dev/null || fail "no screenshot"
