@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -75,9 +77,9 @@ std::string run_output(const std::string& cmd) {
   return s;
 }
 
-// utime + stime of a process, in seconds.
-double cpu_seconds(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+// utime + stime of a process (or of one of its threads: "PID/task/TID"), in seconds.
+double cpu_seconds(const std::string& proc) {
+  std::ifstream f("/proc/" + proc + "/stat");
   std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   std::istringstream rest(all.substr(all.rfind(')') + 2));
   std::string field;
@@ -87,6 +89,24 @@ double cpu_seconds(pid_t pid) {
     if (i == 15) stime = std::atoll(field.c_str());
   }
   return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+double cpu_seconds(pid_t pid) { return cpu_seconds(std::to_string(pid)); }
+
+// The first four threads in start order: window, program, timer, display.
+std::vector<std::string> runtime_threads(pid_t pid) {
+  std::vector<int> tids;
+  std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') tids.push_back(std::atoi(e->d_name));
+    closedir(d);
+  }
+  std::sort(tids.begin(), tids.end());
+  std::vector<std::string> out;
+  for (size_t i = 0; i < tids.size() && i < 4; i++)
+    out.push_back(std::to_string(pid) + "/task/" + std::to_string(tids[i]));
+  return out;
 }
 
 pid_t start_xvfb(std::string& display) {
@@ -105,22 +125,25 @@ pid_t start_xvfb(std::string& display) {
 
 struct Result {
   double cpu_percent = -1;
+  std::vector<double> thread_percent;  // window, program, timer, display
   std::vector<double> latency_ms;
 };
 
-Result measure(const std::string& probe, const std::string& mode, int seconds, int keys) {
-  Result r;
-  Child p = spawn({probe, mode});
-  if (read_line(p.out) != "ready") return r;
-  std::string wid = run_output("xdotool search --sync --name '^Untitled$' 2>/dev/null | head -1");
-  std::system(("xdotool windowfocus --sync " + wid + " 2>/dev/null").c_str());
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // first frames, window settled
-  double c0 = cpu_seconds(p.pid);
+void measure_cpu(pid_t pid, int seconds, Result& r) {
+  std::vector<std::string> threads = runtime_threads(pid);
+  std::vector<double> t_start;
+  for (const std::string& t : threads) t_start.push_back(cpu_seconds(t));
+  double c0 = cpu_seconds(pid);
   auto t0 = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  double c1 = cpu_seconds(p.pid);
+  double c1 = cpu_seconds(pid);
   double wall = std::chrono::duration<double>(Clock::now() - t0).count();
   r.cpu_percent = 100 * (c1 - c0) / wall;
+  for (size_t i = 0; i < threads.size(); i++)
+    r.thread_percent.push_back(100 * (cpu_seconds(threads[i]) - t_start[i]) / wall);
+}
+
+void send_keys(const Child& p, const std::string& mode, int keys, Result& r) {
   Child xdo = spawn({"xdotool", "-"});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // xdotool connected
   if (mode == "end") {
@@ -140,6 +163,17 @@ Result measure(const std::string& probe, const std::string& mode, int seconds, i
   }
   std::fclose(xdo.in);
   waitpid(xdo.pid, nullptr, 0);
+}
+
+Result measure(const std::string& probe, const std::string& mode, int seconds, int keys) {
+  Result r;
+  Child p = spawn({probe, mode});
+  if (read_line(p.out) != "ready") return r;
+  std::string wid = run_output("xdotool search --sync --name '^Untitled$' 2>/dev/null | head -1");
+  std::system(("xdotool windowfocus --sync " + wid + " 2>/dev/null").c_str());
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // first frames, window settled
+  if (seconds > 0) measure_cpu(p.pid, seconds, r);
+  send_keys(p, mode, keys, r);
   kill(p.pid, SIGTERM);
   waitpid(p.pid, nullptr, 0);
   return r;
@@ -149,6 +183,11 @@ void report(const std::string& mode, const Result& r) {
   std::vector<double> l = r.latency_ms;
   std::sort(l.begin(), l.end());
   std::printf("%-5s cpu %6.2f %% of one core", mode.c_str(), r.cpu_percent);
+  const char* names[4] = {"window", "program", "timer", "display"};
+  std::printf(" (");
+  for (size_t i = 0; i < r.thread_percent.size(); i++)
+    std::printf("%s%s %.1f", i ? ", " : "", names[i], r.thread_percent[i]);
+  std::printf(")");
   if (l.empty()) std::printf("   latency: no key seen\n");
   else
     std::printf("   key latency (%zu keys) median %.2f ms, max %.2f ms\n", l.size(), l[l.size() / 2],
@@ -170,7 +209,15 @@ int main(int argc, char** argv) {
   }
   setenv("DISPLAY", display.c_str(), 1);
   std::printf("waiting %d s per mode on Xvfb %s\n", seconds, display.c_str());
-  for (const char* mode : {"poll", "end", "spin"}) report(mode, measure(probe, mode, seconds, 20));
+  report("poll", measure(probe, "poll", seconds, 20));
+  // END takes one key and ends: one run gives the CPU figure, ten runs the latencies.
+  Result end = measure(probe, "end", seconds, 1);
+  for (int run = 0; run < 9; run++) {
+    Result more = measure(probe, "end", 0, 1);
+    end.latency_ms.insert(end.latency_ms.end(), more.latency_ms.begin(), more.latency_ms.end());
+  }
+  report("end", end);
+  report("spin", measure(probe, "spin", seconds, 20));
   kill(xvfb, SIGTERM);
   waitpid(xvfb, nullptr, 0);
   return 0;

@@ -6,6 +6,8 @@ start_display
 launch keys "$BIN/window_key_probe" echo
 id=$(wait_window Untitled) || fail "no window titled Untitled"
 wait_log "$WORK/keys.out.log" ready || fail "the probe did not start"
+# Fully on screen (without a window manager it sits at -1, -1), then focused.
+xdotool windowmove --sync "$id" 20 20 2>/dev/null || xdotool windowmove "$id" 20 20
 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
 sleep 0.5
 for k in a shift+a ctrl+a Up q; do
@@ -23,7 +25,7 @@ releases=$(grep '^hit -' "$WORK/keys.out.log" | cut -d' ' -f2 | grep -vx -- -113
 [ "$releases" = "-100306 -100304 -18432 -97 -97 -65 " ] || fail "key-hit releases: $releases"
 
 sleep 0.5  # END's message reaches a frame and the window
-import -window "$id" "ppm:$WORK/shot.ppm" 2>/dev/null || fail "no screenshot"
+import -window "$id" -depth 8 "ppm:$WORK/shot.ppm" 2>/dev/null || fail "no screenshot"
 "$BIN/ppm_text" "$WORK/shot.ppm" >"$WORK/screen.txt" || fail "screenshot not readable"
 [ "$(sed -n 30p "$WORK/screen.txt")" = "Press any key to continue" ] \
   || fail "row 30 reads '$(sed -n 30p "$WORK/screen.txt")'"
