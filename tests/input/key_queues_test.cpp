@@ -145,6 +145,7 @@ TEST_F(InputTest, ProducerAndConsumerOnTwoThreads) {
     }
   }
   producer.join();
+  got += int(drain_hits().size());  // whatever arrived after the last empty read
   EXPECT_GE(got, 8191);
   EXPECT_LE(got, N);
   EXPECT_TRUE(keyboard_buffer_empty());  // releases never reach the keyboard buffer
