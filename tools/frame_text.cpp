@@ -26,18 +26,26 @@ std::map<CellBits, char> glyph_lookup() {
   return m;
 }
 
+// Reads a binary PPM with 8- or 16-bit samples (screenshots are often 16-bit) into 640 x 480
+// 8-bit RGB, the top-left corner of a larger picture.
 bool read_ppm(const char* path, std::vector<uint8_t>& rgb) {
   FILE* f = std::fopen(path, "rb");
   if (!f) return false;
   int w = 0, h = 0, max = 0;
-  bool ok = std::fscanf(f, "P6 %d %d %d", &w, &h, &max) == 3 && w >= 640 && h >= 480;
+  bool ok = std::fscanf(f, "P6 %d %d %d", &w, &h, &max) == 3 && w >= 640 && h >= 480 &&
+            max > 0 && max < 65536;
   std::fgetc(f);
   if (ok) {
-    std::vector<uint8_t> all(size_t(w) * size_t(h) * 3);
+    const size_t sample = max > 255 ? 2 : 1;
+    std::vector<uint8_t> all(size_t(w) * size_t(h) * 3 * sample);
     ok = std::fread(all.data(), 1, all.size(), f) == all.size();
     rgb.resize(640 * 480 * 3);
     for (int y = 0; ok && y < 480; y++) {
-      std::copy_n(all.begin() + long(y) * w * 3, 640 * 3, rgb.begin() + long(y) * 640 * 3);
+      for (size_t i = 0; i < 640 * 3; i++) {
+        size_t at = (size_t(y) * size_t(w) * 3 + i) * sample;
+        unsigned v = sample == 2 ? unsigned(all[at]) << 8 | all[at + 1] : all[at];
+        rgb[size_t(y) * 640 * 3 + i] = uint8_t(v * 255 / unsigned(max));
+      }
     }
   }
   std::fclose(f);

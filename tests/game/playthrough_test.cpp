@@ -313,6 +313,9 @@ TEST(NightClock, TextsForTheTimeLeft) {
   };
   const Case cases[] = {{600, "  10: 0.000"},
                         {0.4L, "   0: 0.400"},
+                        // the SINGLE nearest 59.9995 is 59.99950027..., which rounds up to
+                        // 60 seconds while the minutes stay 0
+                        {59.9995L, "   0:60.000"},
                         {539.9995L, "   8:60.000"},
                         {65.5L, "   1: 5.500"}};
   for (const Case& c : cases) {
