@@ -42,6 +42,7 @@ int render_order = 2;
 int saved_window = 0;
 bool window_gone = false;  // FreeGLUT destroyed the window after a close request
 
+std::atomic<int32_t> visibility_request{-1};  // -1 none, 0 hide, 1 show
 std::atomic<int32_t> reported_width{0}, reported_height{0}, resize_pending{0};
 std::atomic<int32_t> client_width{0}, client_height{0};
 
@@ -352,10 +353,17 @@ void apply_title() {
   glutSetWindowTitle(title_text);
 }
 
+void apply_visibility() {
+  int request = visibility_request.exchange(-1, std::memory_order_acq_rel);
+  if (request == 1) glutShowWindow();
+  if (request == 0) glutHideWindow();
+}
+
 void redisplay_tick(int) {
   if (!window_gone) {
     platform_poll_window(on_window_key, on_exposed);
     apply_title();
+    apply_visibility();
     glutPostRedisplay();
   }
   glutTimerFunc(8, redisplay_tick, 0);
@@ -417,6 +425,17 @@ void set_window_title(const char* title) {
 }
 
 const char* window_title() { return title_text; }
+
+void window_show() {
+  window_hidden.store(0, std::memory_order_release);
+  window_allowed.store(1, std::memory_order_release);  // opens the window gate
+  visibility_request.store(1, std::memory_order_release);
+}
+
+void window_hide() {
+  window_hidden.store(1, std::memory_order_release);
+  visibility_request.store(0, std::memory_order_release);
+}
 
 void request_fullscreen(int mode, bool smooth) {
   while (fullscreen_request.load(std::memory_order_acquire) != -1) platform_sleep_ms(1);

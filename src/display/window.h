@@ -18,6 +18,11 @@ const char* window_title();
 extern std::atomic<int32_t> follow_frame;
 extern std::atomic<int32_t> resize_mode;
 
+// Show and hide the window (program thread; applied by the window thread). Showing also
+// opens the window gate for a program that started hidden.
+void window_show();
+void window_hide();
+
 // Full screen: -1 none, 0 leave, 1 stretched, 2 aspect kept (taken by the display callback).
 extern std::atomic<int32_t> fullscreen_request;
 extern std::atomic<int32_t> fullscreen_smooth;

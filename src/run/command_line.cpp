@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "run/program.h"
+#include "strings/strings.h"
 
 namespace {
 std::string command_text;
@@ -19,6 +20,8 @@ std::string join_arguments(int argc, char** argv) {
 
 void set_command_line(int argc, char** argv) { command_text = join_arguments(argc, argv); }
 const std::string& command_line() { return command_text; }
+
+RtString* COMMAND() { return string_from_bytes(command_text.data(), int32_t(command_text.size())); }
 
 std::string module_directory(const std::string& path) {
   for (size_t i = path.size(); i-- > 0;) {

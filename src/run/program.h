@@ -19,6 +19,8 @@ int runtime_main(int argc, char** argv, ProgramMain program);
 std::string join_arguments(int argc, char** argv);
 void set_command_line(int argc, char** argv);
 const std::string& command_line();
+struct RtString;
+RtString* COMMAND();  // COMMAND$: a new temp string with a copy of command_line()
 
 // The directory part of an executable path: cut at the last slash or backslash (without
 // it), or just after the last colon; a path without any of them stays whole.

@@ -9,6 +9,7 @@
 #include "input/timing.h"
 #include "platform/platform.h"
 #include "run/program.h"
+#include "strings/strings.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -26,10 +27,15 @@ TEST(CommandLine, JoinsArgumentsWithSingleSpaces) {
       {{"howl", "", ""}, " "},
       {{"howl", "one two"}, "one two"},
   };
+  strings_startup();
   for (const auto& c : cases) {
     std::vector<char*> argv;
     for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
     EXPECT_EQ(join_arguments(int(argv.size()), argv.data()), c.expected);
+    set_command_line(int(argv.size()), argv.data());
+    RtString* s = COMMAND();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s->text), size_t(s->len)), c.expected);
+    EXPECT_NE(COMMAND(), s);  // a fresh copy each time
   }
   EXPECT_EQ(join_arguments(0, nullptr), "");
 }
