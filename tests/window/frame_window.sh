@@ -15,4 +15,7 @@ for _ in $(seq 20); do
   [ "$diff" = "0" ] && break
 done
 [ "$diff" = "0" ] || fail "screenshot differs from the frame in $diff pixels"
-echo "ok: Untitled, 640x480, pixels equal"
+# Enlarged from outside (as a maximise would), it snaps back to the frame's size.
+xdotool windowsize "$id" 900 700
+wait_size "$id" 640x480 || fail "window stayed $(window_size "$id") after being enlarged"
+echo "ok: Untitled, 640x480, pixels equal, snaps back after being enlarged"
