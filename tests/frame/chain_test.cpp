@@ -24,17 +24,27 @@ TEST(ChainReceive, MarkerTest) {
       {marker, true},
       {"a b " + marker, true},
       {marker.substr(1), false},                        // 31 characters ending in ".tmp"
-      {"x" + marker.substr(0, 31) + "x", false},        // not ending in ".tmp"
+      {std::string("x").append(marker, 0, 31) + "x", false},  // not ending in ".tmp"
       {std::string(CHAIN_MARKER) + "chaim123.tmp", false},
   };
   for (const Case& c : cases) EXPECT_EQ(chain_marker_present(c.line), c.present) << c.line;
 }
 
 TEST(ChainReceive, WithoutTheMarkerNothingChanges) {
-  set_line("some args.tmp");
-  chain_receive();
-  EXPECT_EQ(command_line(), "some args.tmp");
-  EXPECT_EQ(pending_error.load(), 0);
+  const std::string marker = std::string(CHAIN_MARKER) + "chain123.tmp";
+  const std::string lines[] = {
+      "",
+      "some args.tmp",
+      marker.substr(1),                   // 31 characters ending in ".tmp"
+      marker + " more",                   // the marker not at the end
+      std::string(CHAIN_MARKER) + "chain12.tmpx",
+  };
+  for (const std::string& line : lines) {
+    set_line(line.c_str());
+    chain_receive();
+    EXPECT_EQ(command_line(), line);
+    EXPECT_EQ(pending_error.load(), 0) << line;
+  }
 }
 
 TEST(ChainReceive, TheMarkerIsTakenOffTheCommandLine) {
