@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -95,14 +97,18 @@ std::atomic<bool> releaser_stop{false};
 // before the frame builder reuses the slot).
 std::mutex tap_mutex;
 
-// Stands in for the window layer: every published frame but the newest is released.
+// Stands in for the window layer: every published frame older than the newest is released
+// (never a slot the builder is still filling, which it could otherwise reuse while a copy
+// of it is being read).
 void release_frames() {
   while (!releaser_stop.load()) {
     {
       std::lock_guard<std::mutex> hold(tap_mutex);
+      int oldest = ring_oldest.load(std::memory_order_acquire);
       int newest = ring_newest.load(std::memory_order_acquire);
-      for (int s = 1; s < FRAME_RING_SLOTS; s++) {
-        if (s != newest) frame_ring[s].released.store(1, std::memory_order_release);
+      for (int s = oldest, n = 0; oldest != 0 && s != newest && n < FRAME_RING_SLOTS;
+           s = ring_next(s), n++) {
+        frame_ring[s].released.store(1, std::memory_order_release);
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -149,18 +155,26 @@ void reset_flags() {
 
 // Ends the playthrough: the program thread parks at its next statement check (or has
 // parked in END), the display loop leaves, the frame releaser stops.
+// The runtime's tables are put back only once the program thread has parked: a program
+// thread still running would draw into frames freed under it.
 void stop_runtime() {
   if (!(threads_finished.load() & 1)) {
     shutting_down.store(1);
     event_pending.store(1);
-    for (int i = 0; i < 500 && !(threads_finished.load() & 1); i++) {
+    for (int i = 0; i < 6000 && !(threads_finished.load() & 1); i++) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
+  const bool parked = (threads_finished.load() & 1) != 0;
   quit_request.store(1);
   display_thread.join();
   releaser_stop.store(true);
   releaser_thread.join();
+  if (!parked) {
+    std::fprintf(stderr, "the program thread did not stop within a minute\n");
+    std::abort();
+  }
+  display_reset();  // the frames left in the ring go back with the playthrough
   reset_flags();
   platform_set_clock(nullptr);
 }
