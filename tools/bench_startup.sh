@@ -34,15 +34,13 @@ sorted=($(printf '%s\n' "${times[@]}" | sort -n))
 echo "  runs: ${times[*]}"
 echo "  median ${sorted[3]} ms, worst ${sorted[6]} ms (target <= 300 ms)"
 
-# CPU ticks of every thread of a process, one "name ticks" line each.
+# CPU time of every thread of a process in nanoseconds (schedstat), one "name ns" line each.
 thread_ticks() {
   for t in /proc/"$1"/task/*; do
-    local name stat
+    local name ns
     name=$(cat "$t/comm" 2>/dev/null) || continue
-    stat=$(sed 's/^.*) //' "$t/stat" 2>/dev/null) || continue
-    set -- $stat
-    echo "$name $(( ${12} + ${13} ))"
-    set -- "$APP"
+    ns=$(cut -d' ' -f1 "$t/schedstat" 2>/dev/null) || continue
+    echo "$name $ns"
   done
 }
 
@@ -50,17 +48,16 @@ echo "idle CPU while the program thread sleeps (10 s):"
 "$BIN/window_probe" sleep "$WORK" >/dev/null 2>&1 &
 APP=$!
 sleep 2
-hz=$(getconf CLK_TCK)
 thread_ticks "$APP" >"$WORK/before"
 sleep 10
 thread_ticks "$APP" >"$WORK/after"
-awk -v hz="$hz" '
+awk '
   NR == FNR { before[$1] += $2; next }
   { after[$1] += $2 }
   END {
     for (n in after) {
-      pct = (after[n] - before[n]) * 100.0 / hz / 10
-      printf "  %-16s %5.2f %%\n", n, pct
+      pct = (after[n] - before[n]) * 100.0 / 1e9 / 10
+      printf "  %-16s %6.3f %%\n", n, pct
       if (n != "program") frame += pct
     }
     printf "  timer + display + window threads: %.2f %% of one core (target < 2 %%)\n", frame

@@ -359,12 +359,23 @@ void apply_visibility() {
   if (request == 0) glutHideWindow();
 }
 
+// Whether a display callback now could draw: a frame not yet shown, a forced redraw or a
+// full-screen request. Otherwise it would return at once, so no redisplay is posted and
+// an idle window costs only the tick itself.
+bool display_has_work() {
+  if (ring_oldest.load(std::memory_order_acquire) == 0) return false;
+  int newest = ring_newest.load(std::memory_order_acquire);
+  if (newest < 1 || newest >= FRAME_RING_SLOTS) return false;
+  return frame_ring[newest].shown.load(std::memory_order_acquire) == 0 || redraw != 0 ||
+         fullscreen_request.load(std::memory_order_acquire) != -1;
+}
+
 void redisplay_tick(int) {
   if (!window_gone) {
     platform_poll_window(on_window_key, on_exposed);
     apply_title();
     apply_visibility();
-    glutPostRedisplay();
+    if (display_has_work()) glutPostRedisplay();
   }
   glutTimerFunc(8, redisplay_tick, 0);
 }

@@ -1,5 +1,5 @@
 // Message boxes with no owner window: native dialogs through SDL2's message-box call,
-// which needs no SDL video initialisation. Every box is also written to standard error,
+// which needs no SDL video initialisation (the library is loaded when a dialog is shown). Every box is also written to standard error,
 // so a report is never lost when there is no display to show it on.
 //
 // The dialog runs in a fresh copy of the executable: the message-box call forks
@@ -9,9 +9,8 @@
 // through its environment and answers through its exit code, before main runs.
 #include "platform/platform.h"
 
-#include <SDL2/SDL_error.h>
-#include <SDL2/SDL_hints.h>
 #include <SDL2/SDL_messagebox.h>
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,9 +33,31 @@ constexpr const char* kind_variable = "HOWL_MESSAGE_BOX_KIND";
 constexpr const char* title_variable = "HOWL_MESSAGE_BOX_TITLE";
 constexpr const char* text_variable = "HOWL_MESSAGE_BOX_TEXT";
 
+// The message-box library is loaded only by the process that shows a dialog, so that
+// start-up does not pay for loading it and everything it depends on.
+struct DialogLibrary {
+  int (*show)(const SDL_MessageBoxData*, int*);
+  int (*set_hint)(const char*, const char*);
+  const char* (*error)();
+};
+
+bool load_dialog_library(DialogLibrary* lib) {
+  void* handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    std::fprintf(stderr, "(no dialog: %s)\n", dlerror());
+    return false;
+  }
+  lib->show = reinterpret_cast<int (*)(const SDL_MessageBoxData*, int*)>(dlsym(handle, "SDL_ShowMessageBox"));
+  lib->set_hint = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(handle, "SDL_SetHint"));
+  lib->error = reinterpret_cast<const char* (*)()>(dlsym(handle, "SDL_GetError"));
+  return lib->show && lib->set_hint && lib->error;
+}
+
 // Shows the dialog in this process; returns 1 for OK or Yes, 2 for No, 0 when no dialog
 // could be shown.
 int show_dialog(BoxKind kind, const char* title, const char* text) {
+  DialogLibrary sdl;
+  if (!load_dialog_library(&sdl)) return 0;
   SDL_MessageBoxButtonData ok_button[] = {
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"}};
   SDL_MessageBoxButtonData yes_no[] = {
@@ -50,10 +71,10 @@ int show_dialog(BoxKind kind, const char* title, const char* text) {
   box.numbuttons = kind == BoxKind::ok ? 1 : 2;
   box.buttons = kind == BoxKind::ok ? ok_button : yes_no;
   // The process keeps its own handling of SIGINT and SIGTERM.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl.set_hint("SDL_NO_SIGNAL_HANDLERS", "1");
   int pressed = 0;
-  if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-    std::fprintf(stderr, "(no dialog: %s)\n", SDL_GetError());
+  if (sdl.show(&box, &pressed) != 0) {
+    std::fprintf(stderr, "(no dialog: %s)\n", sdl.error());
     return 0;
   }
   return pressed == 1 || pressed == 2 ? pressed : 0;

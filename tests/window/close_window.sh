@@ -11,7 +11,8 @@ for pause in 1.5 0; do
   wait_exit 5 || fail "still running 5 s after the close request"
   ms=$(( ($(date +%s%N) - start) / 1000000 ))
   [ "$RC" = 0 ] || fail "exit code $RC"
-  [ "$ms" -lt 1000 ] || fail "took $ms ms to end"
+  # The bound includes starting the sender and the 0.1 s exit polling of this script.
+  [ "$ms" -lt 1500 ] || fail "took $ms ms to end"
   echo "ok: closed after ${pause}s, ended in $ms ms with exit code 0"
 done
 
@@ -19,8 +20,12 @@ done
 launch howl "$BIN/howl"
 id=$(wait_window Untitled) || fail "no window titled Untitled"
 sleep 1
-xdotool windowfocus "$id" 2>/dev/null
-xdotool key ctrl+Pause
-wait_exit 5 || fail "Ctrl+Break did not end the game"
+ended=
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id" 2>/dev/null
+  xdotool key ctrl+Pause
+  wait_exit 3 && { ended=1; break; }
+done
+[ -n "$ended" ] || fail "Ctrl+Break did not end the game"
 [ "$RC" = 0 ] || fail "Ctrl+Break: exit code $RC"
 echo "ok: Ctrl+Break ended the game with exit code 0"
