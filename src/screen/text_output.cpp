@@ -77,18 +77,24 @@ void fill_band(RtImage* im, int32_t x0, int32_t x1, int32_t y0, int32_t h, uint3
   }
 }
 
+// Variable-width fonts: blank the rest of the zone of `zone` pixels and move the cursor to
+// the next zone, or end the line when the next zone starts at or past the right edge.
+void pixel_zone_advance(RtImage* im, int32_t zone) {
+  int32_t x = im->cursor_col - 1;
+  int32_t next = (x / zone + 1) * zone;
+  int32_t y = (im->cursor_row - 1) * font_height_of(im);
+  if (next >= im->width) {
+    fill_band(im, x, im->width, y, font_height_of(im), im->back_color);
+    line_end(im);
+  } else {
+    fill_band(im, x, next, y, font_height_of(im), im->back_color);
+    set_col(im, next + 1);
+  }
+}
+
 void tab(RtImage* im, bool newline, bool more) {
   if (font_width_of(im) == 0 && !im->is_text) {
-    int32_t x = im->cursor_col - 1;
-    int32_t next = (x / 64 + 1) * 64;
-    int32_t y = (im->cursor_row - 1) * font_height_of(im);
-    if (next >= im->width) {
-      fill_band(im, x, im->width, y, font_height_of(im), im->back_color);
-      line_end(im);
-    } else {
-      fill_band(im, x, next, y, font_height_of(im), im->back_color);
-      set_col(im, next + 1);
-    }
+    pixel_zone_advance(im, 64);
     return;
   }
   do {
@@ -339,16 +345,7 @@ void print_zone() {
     set_held(im, 0);
   }
   if (font_width_of(im) == 0 && !im->is_text) {
-    int32_t x = im->cursor_col - 1;
-    int32_t next = (x / 112 + 1) * 112;
-    int32_t y = (im->cursor_row - 1) * font_height_of(im);
-    if (next >= im->width) {
-      fill_band(im, x, im->width, y, font_height_of(im), im->back_color);
-      line_end(im);
-    } else {
-      fill_band(im, x, next, y, font_height_of(im), im->back_color);
-      set_col(im, next + 1);
-    }
+    pixel_zone_advance(im, 112);
     return;
   }
   int32_t cols = image_columns(im);

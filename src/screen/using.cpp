@@ -433,6 +433,19 @@ int32_t format_using_float(RtString* format, long double value, int32_t pos, RtS
   return r;
 }
 
+int32_t format_using_value(RtString* format, const UsingValue& v, int32_t pos,
+                           RtString* result) {
+  switch (v.kind) {
+    case UsingValue::int64: return format_using_int64(format, v.i, pos, result);
+    case UsingValue::uint64: return format_using_uint64(format, v.u, pos, result);
+    case UsingValue::single: return format_using_single(format, v.f, pos, result);
+    case UsingValue::double_: return format_using_double(format, v.d, pos, result);
+    case UsingValue::extended: return format_using_float(format, v.e, pos, result);
+    case UsingValue::string: return format_using(format, v.s, pos, result);
+  }
+  return pos;
+}
+
 void print_using_statement(RtString* format, std::initializer_list<UsingValue> values,
                            bool line_end) {
   if (error_pending()) return;
@@ -442,14 +455,7 @@ void print_using_statement(RtString* format, std::initializer_list<UsingValue> v
   int32_t pos = 0;
   for (const UsingValue& v : values) {
     if (error_pending()) break;
-    switch (v.kind) {
-      case UsingValue::int64: pos = format_using_int64(fmt, v.i, pos, result); break;
-      case UsingValue::uint64: pos = format_using_uint64(fmt, v.u, pos, result); break;
-      case UsingValue::single: pos = format_using_single(fmt, v.f, pos, result); break;
-      case UsingValue::double_: pos = format_using_double(fmt, v.d, pos, result); break;
-      case UsingValue::extended: pos = format_using_float(fmt, v.e, pos, result); break;
-      case UsingValue::string: pos = format_using(fmt, v.s, pos, result); break;
-    }
+    pos = format_using_value(fmt, v, pos, result);
   }
   print_bytes(result->text, result->len, line_end && !error_pending());
   string_free(result);

@@ -39,6 +39,9 @@ struct UsingValue {
   UsingValue(long double v) : kind(extended), e(v) {}
   UsingValue(RtString* v) : kind(string), s(v) {}
 };
+// Formats one value through the entry of its type; returns the new format position.
+int32_t format_using_value(RtString* format, const UsingValue& v, int32_t pos,
+                           RtString* result);
 // Formats every value in order into one result (values after an error are skipped) and
 // prints it: with a line end when line_end is set and no error is pending, else without.
 // The format is copied for the statement; temp arguments are left to the cleanup.

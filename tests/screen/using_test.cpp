@@ -22,14 +22,7 @@ class Using : public ScreenTest {
     int32_t pos = 0;
     for (const UsingValue& v : values) {
       if (error_pending()) break;
-      switch (v.kind) {
-        case UsingValue::int64: pos = format_using_int64(fmt, v.i, pos, result); break;
-        case UsingValue::uint64: pos = format_using_uint64(fmt, v.u, pos, result); break;
-        case UsingValue::single: pos = format_using_single(fmt, v.f, pos, result); break;
-        case UsingValue::double_: pos = format_using_double(fmt, v.d, pos, result); break;
-        case UsingValue::extended: pos = format_using_float(fmt, v.e, pos, result); break;
-        case UsingValue::string: pos = format_using(fmt, v.s, pos, result); break;
-      }
+      pos = format_using_value(fmt, v, pos, result);
     }
     std::string out(reinterpret_cast<char*>(result->text), size_t(result->len));
     string_free(result);
