@@ -256,18 +256,44 @@ std::string echo_of(const std::string& text) {
   return row80(echo);
 }
 
-bool Playthrough::wait_echo(const std::string& typed, int timeout_ms) {
-  const std::string want = echo_of(typed);
+// A frame the display thread composed while the program was still drawing can show a mix
+// of the old and the new screen; two more passes of the display loop give a frame of the
+// finished drawing (a pass builds a frame whenever the page changed).
+static void settle_frames() {
+  const int32_t start = frame_counter.load();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (frame_counter.load() - start < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// Polls the published frames until `match` accepts one, and again after the frames have
+// settled; last_rows keeps the rows seen last.
+template <typename Match>
+static bool wait_frame(std::vector<std::string>& last_rows, int timeout_ms, Match match) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   do {
     std::vector<std::string> rows = frame_rows();
     if (!rows.empty()) last_rows = rows;
-    for (const std::string& r : rows) {
-      if (r == want) return true;
+    if (!rows.empty() && match(rows)) {
+      settle_frames();
+      rows = frame_rows();
+      if (!rows.empty()) last_rows = rows;
+      if (!rows.empty() && match(rows)) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   } while (std::chrono::steady_clock::now() < deadline);
   return false;
+}
+
+bool Playthrough::wait_echo(const std::string& typed, int timeout_ms) {
+  const std::string want = echo_of(typed);
+  return wait_frame(last_rows, timeout_ms, [&](const std::vector<std::string>& rows) {
+    for (const std::string& r : rows) {
+      if (r == want) return true;
+    }
+    return false;
+  });
 }
 
 bool Playthrough::prompt_ready() {
@@ -293,16 +319,9 @@ bool Playthrough::command(const std::string& text) {
 }
 
 bool Playthrough::wait_row_prefix(int row, const std::string& prefix, int timeout_ms) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  do {
-    std::vector<std::string> rows = frame_rows();
-    if (!rows.empty()) {
-      last_rows = rows;
-      if (rows[size_t(row - 1)].compare(0, prefix.size(), prefix) == 0) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  } while (std::chrono::steady_clock::now() < deadline);
-  return false;
+  return wait_frame(last_rows, timeout_ms, [&](const std::vector<std::string>& rows) {
+    return rows[size_t(row - 1)].compare(0, prefix.size(), prefix) == 0;
+  });
 }
 
 bool Playthrough::wait_row(int row, const std::string& text, int timeout_ms) {

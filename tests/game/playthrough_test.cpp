@@ -264,7 +264,9 @@ TEST(Endings, CaughtShowsEndsMessageWithoutAnotherKey) {
       "and fall into a puddle of merky water. The monster jumps on",
       "you on devours your soul.",
   };
-  for (size_t i = 0; i < caught.size(); i++) EXPECT_EQ(play.last_rows[i], row80(caught[i]));
+  for (size_t i = 0; i < caught.size(); i++) {
+    EXPECT_EQ(play.last_rows[i], row80(caught[i])) << play.screen();
+  }
   for (size_t i = 4; i < 29; i++) EXPECT_EQ(play.last_rows[i], row80("")) << "row " << i + 1;
   EXPECT_EQ(frame_row_colour(1), 0xFF00AA00u);
   EXPECT_TRUE(play.keys_until_parked());
