@@ -216,6 +216,22 @@ TEST(Commands, NormalisingTypingAndBackspace) {
   ASSERT_SCREEN(play.wait_row(21, "> USE BA"), play);
 }
 
+// A line longer than the rest of the prompt row is shown from column 1 of the next row and
+// wraps there; it has no length limit and, matching nothing, leaves the player in place.
+TEST(Commands, LongLineWrapsAndMatchesNothing) {
+  Playthrough play;
+  ASSERT_SCREEN(play.to_first_prompt(), play);
+  ASSERT_SCREEN(play.prompt_ready(), play);
+  play.type(std::string(100, 'e'));
+  ASSERT_SCREEN(play.wait_row(24, std::string(20, 'E'), 15000), play);
+  EXPECT_EQ(play.last_rows[21], row80("> "));
+  EXPECT_EQ(play.last_rows[22], std::string(80, 'E'));
+  play.key(13);
+  ASSERT_SCREEN(play.wait_row(23, ""), play);
+  ASSERT_SCREEN(play.wait_row_prefix(20, kBackyard), play);
+  ASSERT_SCREEN(play.wait_row(22, "> "), play);
+}
+
 TEST(Endings, VictoryAfterTheSwingScreen) {
   Playthrough play;
   ASSERT_SCREEN(play.to_first_prompt(), play);
