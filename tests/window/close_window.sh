@@ -6,14 +6,7 @@ for pause in 1.5 0; do
   launch howl "$BIN/howl"
   id=$(wait_window Untitled) || fail "no window titled Untitled"
   sleep "$pause"
-  start=$(date +%s%N)
-  "$BIN/window_send_close" "$id" || fail "could not send the close request"
-  wait_exit 5 || fail "still running 5 s after the close request"
-  ms=$(( ($(date +%s%N) - start) / 1000000 ))
-  [ "$RC" = 0 ] || fail "exit code $RC"
-  # The bound includes starting the sender and the 0.1 s exit polling of this script.
-  [ "$ms" -lt 1500 ] || fail "took $ms ms to end"
-  echo "ok: closed after ${pause}s, ended in $ms ms with exit code 0"
+  close_and_expect_exit "$id" "after ${pause}s" 1500
 done
 
 # Ctrl+Break (Ctrl with the Pause key), which FreeGLUT does not report, ends it the same way.

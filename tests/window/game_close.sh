@@ -12,16 +12,7 @@ to_prompt() {
   key_until 20 "You are standing in your backyard. The smell of death lingering"
 }
 
-close_now() {
-  local start ms
-  start=$(date +%s%N)
-  "$BIN/window_send_close" "$WID" || fail "could not send the close request"
-  wait_exit 5 || fail "$1: still running 5 s after the close request"
-  ms=$(( ($(date +%s%N) - start) / 1000000 ))
-  [ "$RC" = 0 ] || fail "$1: exit code $RC"
-  [ "$ms" -lt 1000 ] || fail "$1: took $ms ms to end"
-  echo "ok: closed $1, ended in $ms ms with exit code 0"
-}
+close_now() { close_and_expect_exit "$WID" "$1" 1000; }
 
 to_prompt
 xdotool type --window "$WID" --delay 60 "go nor" 2>/dev/null

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "wm_close.h"
+
 extern char** environ;
 
 namespace {
@@ -41,14 +43,7 @@ int main(int argc, char** argv) {
   }
   auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::printf("mapped %.1f ms\n", ms);
-  XEvent close = {};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = mapped;
-  close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  XSendEvent(d, mapped, False, NoEventMask, &close);
-  XFlush(d);
+  send_wm_close(d, mapped);
   int status = 0;
   waitpid(pid, &status, 0);
   std::printf("exit %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
