@@ -385,6 +385,11 @@ void on_close() {
   // display thread sees the request at its next pass.
   window_gone = true;
   window_event_hook(1, 0, 0);
+  // With no program code watching for close requests the process is ending: hold the window
+  // thread here until the display thread's shutdown exits, so that FreeGLUT never gets to
+  // destroy the window and run its loop on without it while the process goes down.
+  if (exit_trapped.load(std::memory_order_acquire) == 0)
+    for (;;) platform_sleep_ms(16);
 }
 
 int glut_modifiers() { return glutGetModifiers() & 7; }
