@@ -370,14 +370,31 @@ bool display_has_work() {
          fullscreen_request.load(std::memory_order_acquire) != -1;
 }
 
-void redisplay_tick(int) {
-  if (!window_gone) {
-    platform_poll_window(on_window_key, on_exposed);
-    apply_title();
-    apply_visibility();
-    if (display_has_work()) glutPostRedisplay();
+// Between passes of the window library's event processing: the watched keys, the title,
+// the visibility and a redisplay when a frame waits. True when the display callback still
+// has work afterwards.
+bool service_window() {
+  if (window_gone) return false;
+  platform_poll_window(on_window_key, on_exposed);
+  apply_title();
+  apply_visibility();
+  if (!display_has_work()) return false;
+  glutPostRedisplay();
+  return true;
+}
+
+// The window thread's loop. It sleeps until the X server sends an event or another thread
+// wakes it (a new frame, a title, visibility or full-screen request), so an idle window
+// costs nothing; work that cannot be done yet (a resize the server has not confirmed, the
+// second draw after a resize) is tried again every 8 ms.
+[[noreturn]] void window_loop() {
+  void* display = glXGetCurrentDisplay();
+  for (;;) {
+    service_window();
+    glutMainLoopEvent();
+    bool pending = !window_gone && display_has_work();
+    platform_wait_window(display, pending ? 8 : 1000);
   }
-  glutTimerFunc(8, redisplay_tick, 0);
 }
 
 void on_close() {
@@ -414,7 +431,6 @@ void on_wheel(int, int direction, int x, int y) {
 
 void register_callbacks() {
   glutDisplayFunc(on_display);
-  glutTimerFunc(8, redisplay_tick, 0);
   glutKeyboardFunc(on_keyboard);
   glutKeyboardUpFunc(on_keyboard_up);
   glutSpecialFunc(on_special);
@@ -438,6 +454,7 @@ void set_window_title(const char* title) {
   std::lock_guard<std::mutex> hold(title_lock);
   std::snprintf(title_text, sizeof title_text, "%s", title);
   title_changed = window_created.load(std::memory_order_acquire) != 0;
+  if (title_changed) platform_wake_window();
 }
 
 const char* window_title() { return title_text; }
@@ -446,11 +463,13 @@ void window_show() {
   window_hidden.store(0, std::memory_order_release);
   window_allowed.store(1, std::memory_order_release);  // opens the window gate
   visibility_request.store(1, std::memory_order_release);
+  platform_wake_window();
 }
 
 void window_hide() {
   window_hidden.store(1, std::memory_order_release);
   visibility_request.store(0, std::memory_order_release);
+  platform_wake_window();
 }
 
 void request_fullscreen(int mode, bool smooth) {
@@ -459,6 +478,7 @@ void request_fullscreen(int mode, bool smooth) {
   static const int request_of_mode[4] = {1, 0, 1, 2};
   fullscreen_smooth.store(smooth ? 1 : 0, std::memory_order_relaxed);
   fullscreen_request.store(request_of_mode[mode & 3], std::memory_order_release);
+  platform_wake_window();
 }
 
 int32_t resize_width() { return reported_width.load(std::memory_order_relaxed); }
@@ -468,7 +488,7 @@ bool resize_take_pending() { return resize_pending.exchange(0, std::memory_order
 int32_t window_client_width() { return client_width.load(std::memory_order_relaxed); }
 int32_t window_client_height() { return client_height.load(std::memory_order_relaxed); }
 
-int window_run(int* argc, char** argv) {
+void window_run(int* argc, char** argv) {
   wait_for_window_gate();
   glutInit(argc, argv);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
@@ -482,6 +502,5 @@ int window_run(int* argc, char** argv) {
   }
   platform_watch_window(DisplayString(glXGetCurrentDisplay()), glXGetCurrentDrawable());
   register_callbacks();
-  glutMainLoop();
-  return 0;
+  window_loop();
 }

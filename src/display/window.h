@@ -4,11 +4,11 @@
 #include <atomic>
 #include <cstdint>
 
-// Creates the window (after the window gate) and enters the FreeGLUT main loop.
-// Returns only if the main loop returns.
-int window_run(int* argc, char** argv);
+// Creates the window (after the window gate) and runs the window thread's event loop.
+// Never returns: the process ends through the display thread's shutdown.
+[[noreturn]] void window_run(int* argc, char** argv);
 
-// Stores the title; once the window exists the window thread applies it at its next tick.
+// Stores the title; once the window exists the window thread applies it at once.
 void set_window_title(const char* title);
 // The title the window has or will be created with ("Untitled" when none was set).
 const char* window_title();

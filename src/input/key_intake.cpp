@@ -115,7 +115,7 @@ void sync_lock(bool on, int32_t code) {
 }  // namespace
 
 void lock_sync_step() {
-  LockAndModifierState s = platform_key_states();
+  LockStates s = platform_lock_states();
   std::lock_guard<std::mutex> hold(key_lock);
   if (s.scroll_lock_on != held_locked(KEY_SCROLL_STATE)) {
     if (s.scroll_lock_on) held_add(KEY_SCROLL_STATE);

@@ -43,6 +43,13 @@ struct LockAndModifierState {
   bool left_shift, right_shift, left_ctrl, right_ctrl, left_alt, right_alt;
 };
 LockAndModifierState platform_key_states();
+// The three lock states alone, for the periodic synchronisation: answered from the X
+// server's lock and indicator notifications, so a call costs no round trip while nothing
+// changes (the first call asks the server once).
+struct LockStates {
+  bool scroll_lock_on, caps_lock_on, num_lock_on;
+};
+LockStates platform_lock_states();
 
 // What FreeGLUT does not report about our window. platform_watch_window starts listening
 // to the X window `window` on display `display_name` (nullptr: the default);
@@ -54,6 +61,12 @@ enum class WindowKey { pause, brk };
 void platform_fix_window_size(int w, int h);
 bool platform_watch_window(const char* display_name, unsigned long window);
 void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)());
+// The window thread's idle wait: returns when the X connection `display` (the window
+// library's own, an Xlib Display*) or the watching connection has input, when
+// platform_wake_window was called (from any thread) since the last wait, or after
+// timeout_ms. Returns at once when events are already queued on `display`.
+void platform_wait_window(void* display, int timeout_ms);
+void platform_wake_window();
 
 // Floating point: 64-bit mantissa precision and the division-by-zero signal.
 void platform_set_extended_precision();

@@ -9,6 +9,10 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <mutex>
 
@@ -40,6 +44,64 @@ bool modifier_locked(Display* d, unsigned locked_mods, KeySym sym) {
   return mask != 0 && (locked_mods & mask) != 0;
 }
 
+// Opens the connection behind the key-state queries (under key_state_lock); a failed open
+// is retried at most once a second.
+Display* key_state_connection() {
+  if (key_state_display) return key_state_display;
+  auto now = std::chrono::steady_clock::now();
+  if (now - last_open_attempt < std::chrono::seconds(1) && opened_once) return nullptr;
+  opened_once = true;
+  last_open_attempt = now;
+  key_state_display = XOpenDisplay(nullptr);
+  return key_state_display;
+}
+
+// Lock states kept from the server's notifications (under key_state_lock).
+struct LockWatch {
+  bool ready = false;
+  int xkb_event = 0;
+  unsigned locked_mods = 0, indicators = 0;
+  unsigned scroll_bit = 0, caps_mask = 0, num_mask = 0;
+} lock_watch;
+
+bool start_lock_watch(Display* d) {
+  int opcode, error, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (!XkbQueryExtension(d, &opcode, &lock_watch.xkb_event, &error, &major, &minor)) return false;
+  XkbSelectEventDetails(d, XkbUseCoreKbd, XkbStateNotify, XkbModifierLockMask, XkbModifierLockMask);
+  XkbSelectEventDetails(d, XkbUseCoreKbd, XkbIndicatorStateNotify, XkbAllIndicatorsMask,
+                        XkbAllIndicatorsMask);
+  XkbStateRec state = {};
+  XkbGetState(d, XkbUseCoreKbd, &state);
+  lock_watch.locked_mods = state.locked_mods;
+  XkbGetIndicatorState(d, XkbUseCoreKbd, &lock_watch.indicators);
+  lock_watch.caps_mask = LockMask;
+  lock_watch.num_mask = XkbKeysymToModifiers(d, XK_Num_Lock);
+  Atom scroll = XInternAtom(d, "Scroll Lock", True);
+  int index = -1;
+  if (scroll != None && XkbGetNamedIndicator(d, scroll, &index, nullptr, nullptr, nullptr) &&
+      index >= 0 && index < 32)
+    lock_watch.scroll_bit = 1u << index;
+  lock_watch.ready = true;
+  return true;
+}
+
+void read_lock_notifications(Display* d) {
+  while (XPending(d) > 0) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+    if (ev.type != lock_watch.xkb_event) continue;
+    auto* xkb = reinterpret_cast<XkbEvent*>(&ev);
+    if (xkb->any.xkb_type == XkbStateNotify) lock_watch.locked_mods = xkb->state.locked_mods;
+    if (xkb->any.xkb_type == XkbIndicatorStateNotify) lock_watch.indicators = xkb->indicators.state;
+  }
+}
+
+// The window thread's wake-up: an event counter any thread may bump.
+int wake_fd() {
+  static const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return fd;
+}
+
 }  // namespace
 
 void platform_init() {
@@ -51,15 +113,8 @@ LockAndModifierState platform_key_states() {
   // One connection serves every call (the display thread asks many times a second); a
   // failed open is retried at most once a second.
   std::lock_guard<std::mutex> hold(key_state_lock);
-  if (!key_state_display) {
-    auto now = std::chrono::steady_clock::now();
-    if (now - last_open_attempt < std::chrono::seconds(1) && opened_once) return s;
-    opened_once = true;
-    last_open_attempt = now;
-    key_state_display = XOpenDisplay(nullptr);
-    if (!key_state_display) return s;
-  }
-  Display* d = key_state_display;
+  Display* d = key_state_connection();
+  if (!d) return s;
   char keymap[32] = {};
   XQueryKeymap(d, keymap);
   XkbStateRec state = {};
@@ -74,6 +129,26 @@ LockAndModifierState platform_key_states() {
   s.right_ctrl = key_held(d, keymap, XK_Control_R);
   s.left_alt = key_held(d, keymap, XK_Alt_L);
   s.right_alt = key_held(d, keymap, XK_Alt_R) || key_held(d, keymap, XK_ISO_Level3_Shift);
+  return s;
+}
+
+LockStates platform_lock_states() {
+  LockStates s = {};
+  std::lock_guard<std::mutex> hold(key_state_lock);
+  Display* d = key_state_connection();
+  if (!d) return s;
+  if (!lock_watch.ready && !start_lock_watch(d)) {
+    XkbStateRec state = {};  // no notifications from this server: ask each time
+    XkbGetState(d, XkbUseCoreKbd, &state);
+    s.caps_lock_on = (state.locked_mods & LockMask) != 0;
+    s.num_lock_on = modifier_locked(d, state.locked_mods, XK_Num_Lock);
+    s.scroll_lock_on = indicator_on(d, "Scroll Lock");
+    return s;
+  }
+  read_lock_notifications(d);
+  s.scroll_lock_on = (lock_watch.indicators & lock_watch.scroll_bit) != 0;
+  s.caps_lock_on = (lock_watch.locked_mods & lock_watch.caps_mask) != 0;
+  s.num_lock_on = lock_watch.num_mask != 0 && (lock_watch.locked_mods & lock_watch.num_mask) != 0;
   return s;
 }
 
@@ -129,4 +204,23 @@ void platform_fix_window_size(int w, int h) {
   hints.min_height = hints.max_height = h;
   XSetWMNormalHints(d, Window(watched_window), &hints);
   XFlush(d);
+}
+
+void platform_wake_window() {
+  uint64_t one = 1;
+  if (wake_fd() >= 0) (void)!write(wake_fd(), &one, sizeof one);
+}
+
+void platform_wait_window(void* display, int timeout_ms) {
+  auto* d = static_cast<Display*>(display);
+  if (d && XPending(d) > 0) return;  // also sends what is still buffered
+  if (key_watch_display && XPending(key_watch_display) > 0) return;
+  pollfd fds[3];
+  int n = 0;
+  if (d) fds[n++] = {ConnectionNumber(d), POLLIN, 0};
+  if (key_watch_display) fds[n++] = {ConnectionNumber(key_watch_display), POLLIN, 0};
+  if (wake_fd() >= 0) fds[n++] = {wake_fd(), POLLIN, 0};
+  poll(fds, nfds_t(n), timeout_ms);
+  uint64_t count;
+  if (wake_fd() >= 0) (void)!read(wake_fd(), &count, sizeof count);
 }

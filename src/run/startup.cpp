@@ -63,5 +63,5 @@ int runtime_main(int argc, char** argv, ProgramMain program) {
   display_thread_started.store(1, std::memory_order_release);
   platform_start_thread(display_thread, "display");
 
-  return window_run(&argc, argv);
+  window_run(&argc, argv);
 }
