@@ -1,6 +1,7 @@
 // The window layer: the FreeGLUT window, its callbacks, and the presentation of the newest
-// frame of the frame ring, unscaled in a window the size of the frame, or scaled as a
-// texture for resizable windows and full screen.
+// frame of the frame ring, unscaled in a window the size of the frame, or scaled for
+// resizable windows and full screen. Frames go through one texture that keeps the frame
+// last drawn, so a new frame uploads only the rows that changed.
 #include "display/window.h"
 
 #include <GL/freeglut.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "display/frame_ring.h"
 #include "display/display.h"
@@ -51,12 +53,103 @@ std::mutex title_lock;
 char title_text[1024] = "Untitled";
 bool title_changed = false;
 
+// ---- The frame texture ----
+GLuint frame_texture = 0;
+int texture_slot = 0;  // ring slot of the frame the texture holds (kept, not released); 0 none
+int texture_width = 0, texture_height = 0;
+// What the last upload changed: runs of rows [first, end), or the whole frame.
+struct RowRun {
+  int first, end;
+};
+std::vector<RowRun> changed_rows;
+bool changed_whole = true;
+
+// Presenting part of the back buffer: with the copy-sub-buffer extension the back buffer is
+// never swapped, so it keeps the frame last drawn and a new frame redraws and presents only
+// its changed rows.
+using CopySubBufferFn = void (*)(Display*, GLXDrawable, int, int, int, int);
+CopySubBufferFn copy_sub_buffer = nullptr;
+bool canvas_valid = false;  // the back buffer holds the texture's frame, whole and unscaled
+bool front_stale = false;   // drawn while paused: the window shows an older frame
+
+// Frames older than the newest are released, except the one the texture holds: its rows are
+// compared with the next frame's.
 void release_superseded() {
   int oldest = ring_oldest.load(std::memory_order_acquire);
   int newest = ring_newest.load(std::memory_order_acquire);
   if (oldest == 0 || newest == 0) return;
   for (int s = oldest, n = 0; s != newest && n < FRAME_RING_SLOTS; s = ring_next(s), n++)
-    frame_ring[s].released.store(1, std::memory_order_release);
+    if (s != texture_slot) frame_ring[s].released.store(1, std::memory_order_release);
+}
+
+// A new GL context (full screen in, full screen out) starts without the texture.
+void forget_texture() {
+  frame_texture = 0;
+  texture_width = texture_height = 0;
+  canvas_valid = false;
+}
+
+bool same_row(const RtFrame& a, const RtFrame& b, int y) {
+  size_t w = size_t(a.width);
+  return std::memcmp(a.pixels + size_t(y) * w, b.pixels + size_t(y) * w, w * 4) == 0;
+}
+
+// Puts frame `slot` into the texture: whole, or only the runs of rows that differ from the
+// frame the texture holds when that one has the same size.
+void upload_frame(int slot, const RtFrame& f) {
+  if (frame_texture == 0) {
+    glGenTextures(1, &frame_texture);
+    texture_width = texture_height = 0;
+  }
+  glBindTexture(GL_TEXTURE_2D, frame_texture);
+  changed_rows.clear();
+  changed_whole = false;
+  if (slot == texture_slot && texture_width == f.width && texture_height == f.height) return;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  const RtFrame* old = texture_slot != 0 ? &frame_ring[texture_slot] : nullptr;
+  if (!old || !old->pixels || old->width != f.width || old->height != f.height ||
+      texture_width != f.width || texture_height != f.height) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, f.width, f.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 f.pixels);
+    texture_width = f.width;
+    texture_height = f.height;
+    changed_whole = true;
+  } else {
+    for (int y = 0; y < f.height;) {
+      if (same_row(*old, f, y)) {
+        y++;
+        continue;
+      }
+      int first = y;
+      while (y < f.height && !same_row(*old, f, y)) y++;
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, f.width, y - first, GL_BGRA, GL_UNSIGNED_BYTE,
+                      f.pixels + size_t(first) * size_t(f.width));
+      changed_rows.push_back({first, y});
+    }
+  }
+  texture_slot = slot;
+}
+
+// The texture on the rectangle (x0, y0)-(x1, y1) of the current projection, top row first.
+void textured_quad(int x0, int y0, int x1, int y1, GLint min_filter, GLint mag_filter) {
+  glBindTexture(GL_TEXTURE_2D, frame_texture);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag_filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2i(x0, y0);
+  glTexCoord2f(1, 0);
+  glVertex2i(x1, y0);
+  glTexCoord2f(1, 1);
+  glVertex2i(x1, y1);
+  glTexCoord2f(0, 1);
+  glVertex2i(x0, y1);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
 }
 
 void set_mapping(int ox, int oy, float sx, float sy, int mx, int my) {
@@ -132,47 +225,32 @@ void scaled_projection(int ow, int oh) {
   if (fullscreen_mode.load(std::memory_order_relaxed) == 0) glViewport(0, 0, window_width, window_height);
 }
 
-void draw_unscaled(const RtFrame& f) {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+// Window pixels as coordinates, y down; the pointer maps one to one.
+void unscaled_projection(const RtFrame& f) {
   glViewport(0, 0, window_width, window_height);
   glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
   glOrtho(0, window_width, window_height, 0, -1, 1);
   glMatrixMode(GL_MODELVIEW);
-  glRasterPos2i(0, 0);
-  glPixelZoom(1, -1);
+  glLoadIdentity();
   set_mapping(0, 0, 1.0f, 1.0f, f.width - 1, f.height - 1);
-  glDrawPixels(f.width, f.height, GL_BGRA, GL_UNSIGNED_BYTE, f.pixels);
+}
+
+// One frame pixel per window pixel, from the top-left corner.
+void draw_unscaled(const RtFrame& f) {
+  unscaled_projection(f);
+  textured_quad(0, 0, f.width, f.height, GL_NEAREST, GL_NEAREST);
 }
 
 void draw_scaled(const RtFrame& f) {
   int ow, oh;
   output_size(&ow, &oh);
-  glBindTexture(GL_TEXTURE_2D, 0xFFFFFFFFu);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, f.width, f.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, f.pixels);
   scaled_projection(ow, oh);
-  glEnable(GL_TEXTURE_2D);
   bool smooth = fullscreen_mode.load(std::memory_order_relaxed) != 0
                     ? fullscreen_smooth.load(std::memory_order_relaxed) != 0
                     : resize_mode.load(std::memory_order_relaxed) == 2;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   Letterbox box = letterbox(f, ow, oh);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 0);
-  glVertex2i(box.x0, box.y0);
-  glTexCoord2f(1, 0);
-  glVertex2i(box.x1, box.y0);
-  glTexCoord2f(1, 1);
-  glVertex2i(box.x1, box.y1);
-  glTexCoord2f(0, 1);
-  glVertex2i(box.x0, box.y1);
-  glEnd();
-  glDisable(GL_TEXTURE_2D);
+  textured_quad(box.x0, box.y0, box.x1, box.y1, GL_LINEAR, smooth ? GL_LINEAR : GL_NEAREST);
 }
 
 void draw_bars(const RtFrame& f) {
@@ -220,6 +298,52 @@ void draw_frame(const RtFrame& f) {
   }
 }
 
+// Draws and presents only the changed rows of the frame just uploaded: the rest of the back
+// buffer already holds them.
+void present_changed_rows(const RtFrame& f) {
+  plain_state();
+  unscaled_projection(f);
+  glEnable(GL_SCISSOR_TEST);
+  for (const RowRun& run : changed_rows) {
+    glScissor(0, window_height - run.end, f.width, run.end - run.first);
+    textured_quad(0, 0, f.width, f.height, GL_NEAREST, GL_NEAREST);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  Display* d = glXGetCurrentDisplay();
+  GLXDrawable w = glXGetCurrentDrawable();
+  for (const RowRun& run : changed_rows)
+    copy_sub_buffer(d, w, 0, window_height - run.end, f.width, run.end - run.first);
+}
+
+// Uploads frame `slot` and presents it: only its changed rows when the back buffer holds the
+// previous frame, otherwise drawn whole; a forced redraw (after a resize or an exposure) is
+// drawn whole and swapped, which some drivers need to see a new window size.
+void present(int slot, const RtFrame& f, bool forced) {
+  upload_frame(slot, f);
+  bool paused = pause_flag.load(std::memory_order_acquire) != 0;
+  bool plain = copy_sub_buffer && !forced && !scaled() && render_order == 2 &&
+               fullscreen_mode.load(std::memory_order_relaxed) == 0;
+  if (plain && canvas_valid && !changed_whole && !front_stale && !paused) {
+    if (!changed_rows.empty()) present_changed_rows(f);
+    return;
+  }
+  draw_frame(f);
+  if (paused) {
+    front_stale = true;
+    canvas_valid = plain;
+    return;
+  }
+  front_stale = false;
+  if (plain) {
+    copy_sub_buffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 0, 0, window_width,
+                    window_height);
+    canvas_valid = true;
+  } else {
+    glutSwapBuffers();
+    canvas_valid = false;
+  }
+}
+
 // User-resizable windows keep the frame's aspect; true when it asked for a new size.
 bool user_resize_rule() {
   float window_aspect = float(window_width) / float(window_height);
@@ -255,6 +379,7 @@ bool enter_game_mode(int w, int h) {
   if (!glutGameModeGet(GLUT_GAME_MODE_POSSIBLE)) return false;
   if (fullscreen_mode.load(std::memory_order_relaxed) == 0) saved_window = glutGetWindow();
   glutEnterGameMode();
+  forget_texture();
   output_width = w;
   output_height = h;
   register_callbacks();
@@ -266,6 +391,7 @@ bool fullscreen_switch(const RtFrame& f) {
   int request = fullscreen_request.load(std::memory_order_acquire);
   if (request == 0) {
     glutLeaveGameMode();
+    forget_texture();
     if (saved_window) glutSetWindow(saved_window);
     register_callbacks();
     fullscreen_mode.store(0, std::memory_order_relaxed);
@@ -297,6 +423,7 @@ void on_display() {
   if (!f.pixels) return;
   int request = fullscreen_request.load(std::memory_order_acquire);
   if (f.shown.load(std::memory_order_acquire) == 1 && request == -1 && redraw == 0) return;
+  bool forced = redraw > 0;
   if (redraw > 0) redraw--;
   if (fullscreen_mode.load(std::memory_order_relaxed) == 0 && request == -1) {
     frame_aspect = float(f.width) / float(f.height);
@@ -317,9 +444,8 @@ void on_display() {
   }
   if (resizing == 0 && request != -1 && fullscreen_switch(f)) return;
   f.shown.store(1, std::memory_order_release);
-  draw_frame(f);
+  present(newest, f, forced);
   release_superseded();
-  if (pause_flag.load(std::memory_order_acquire) == 0) glutSwapBuffers();
 }
 
 void on_reshape(int w, int h) {
@@ -333,6 +459,7 @@ void on_reshape(int w, int h) {
   client_width.store(w, std::memory_order_relaxed);
   client_height.store(h, std::memory_order_relaxed);
   resizing = 0;
+  canvas_valid = false;
   // Draw the frame on the next two callbacks: some GL drivers pick up a new window size
   // only at a buffer swap, so the first draw after a resize may land in the old buffer.
   redraw = 2;
@@ -343,6 +470,7 @@ void on_window_key(WindowKey key, bool down) {
 }
 
 void on_exposed() {
+  canvas_valid = false;
   if (redraw == 0) redraw = 1;
 }
 
@@ -429,6 +557,14 @@ void on_wheel(int, int direction, int x, int y) {
   if (direction != 0) mouse_wheel_step(direction, x, y);
 }
 
+void find_copy_sub_buffer() {
+  Display* d = glXGetCurrentDisplay();
+  const char* extensions = d ? glXQueryExtensionsString(d, DefaultScreen(d)) : nullptr;
+  if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer")) return;
+  copy_sub_buffer = reinterpret_cast<CopySubBufferFn>(
+      glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+}
+
 void register_callbacks() {
   glutDisplayFunc(on_display);
   glutKeyboardFunc(on_keyboard);
@@ -501,6 +637,7 @@ void window_run(int* argc, char** argv) {
     title_changed = false;
   }
   platform_watch_window(DisplayString(glXGetCurrentDisplay()), glXGetCurrentDrawable());
+  find_copy_sub_buffer();
   register_callbacks();
   window_loop();
 }
