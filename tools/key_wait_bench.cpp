@@ -146,6 +146,11 @@ void measure_cpu(pid_t pid, int seconds, Result& r) {
 void send_keys(const Child& p, const std::string& mode, int keys, Result& r) {
   Child xdo = spawn({"xdotool", "-"});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // xdotool connected
+  // xdotool's first key also fetches the keyboard map (a few ms of its own): a Shift press,
+  // which ends no wait, takes that cost out of the measured keys.
+  std::fprintf(xdo.in, "key shift\n");
+  std::fflush(xdo.in);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   if (mode == "end") {
     std::fprintf(p.in, "arm\n");
     std::fflush(p.in);

@@ -6,6 +6,7 @@
 #include "display/builder.h"
 #include "display/display.h"
 #include "display/frame_ring.h"
+#include "frame/flags.h"
 #include "platform/platform.h"
 
 namespace {
@@ -78,5 +79,6 @@ void ring_publish(RtFrame* frame) {
   ring_newest.store(slot, std::memory_order_release);
   if (ring_oldest.load(std::memory_order_relaxed) == 0)
     ring_oldest.store(slot, std::memory_order_release);
+  frames_published.fetch_add(1, std::memory_order_release);
   platform_wake_window();  // the window layer sleeps until there is something to show
 }

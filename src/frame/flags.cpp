@@ -14,3 +14,4 @@ std::atomic<int32_t> window_hidden{0};
 std::atomic<int32_t> window_allowed{0};
 std::atomic<int32_t> window_created{0};
 std::atomic<int32_t> display_thread_started{0};
+std::atomic<uint32_t> frames_published{0};

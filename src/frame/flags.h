@@ -17,6 +17,7 @@ extern std::atomic<int32_t> window_hidden;
 extern std::atomic<int32_t> window_allowed;
 extern std::atomic<int32_t> window_created;
 extern std::atomic<int32_t> display_thread_started;
+extern std::atomic<uint32_t> frames_published;  // counts the frames handed to the window
 
 // The statement protocol: after every statement of the program module.
 void check_event(int line);

@@ -2,8 +2,10 @@
 // queues, SLEEP, TIMER, delay_for and frame_limit. Program thread only.
 //
 // Waits sleep in slices of at most 9 ms with the statement event check between them. An
-// INKEY$ polling loop rests on the key layer's arrival signal for up to 1 ms per empty
-// poll instead of spinning, so a program waiting for a key costs almost nothing.
+// INKEY$ polling loop rests on the key layer's arrival signal instead of spinning (a key,
+// a timer event or a close request ends the rest at once): up to 1 ms per empty poll, and
+// up to 10 ms once the loop has found nothing for 100 polls in a row while no new frame was
+// shown, so a program that only waits for a key costs almost nothing.
 #include "input/timing.h"
 
 #include <chrono>
@@ -22,10 +24,15 @@ namespace {
 double limit_last = 0;  // start of the current frame_limit period (ms); 0 before the first
 std::atomic<void (*)(int)> sleep_hook{nullptr};
 
-// The empty-poll streak of INKEY$: when did the last empty INKEY$ return (real time).
+// The empty-poll streak of INKEY$: when did the last empty INKEY$ return (real time), how
+// many tight empty polls in a row, and how many frames had been shown when it began.
 bool last_poll_empty = false;
 std::chrono::steady_clock::time_point last_poll_end;
+int streak_polls = 0;
+uint32_t streak_frames = 0;
 constexpr auto POLL_LOOP_GAP = std::chrono::microseconds(200);
+constexpr int QUIET_POLLS = 100;
+constexpr int SHORT_REST_MS = 1, QUIET_REST_MS = 10;
 
 void nap(int ms) {
   auto hook = sleep_hook.load(std::memory_order_acquire);
@@ -54,13 +61,20 @@ RtString* key_string(uint8_t character, uint8_t scan) {
 
 // Before reading the buffer: yield once, or, when the program is polling in a tight loop
 // (the previous call found nothing and returned moments ago), rest until the next key
-// arrives, at most 1 ms.
+// arrives: at most 1 ms, or 10 ms when the streak is quiet (long, and no new frame shown,
+// so nothing the program does between polls can be seen).
 void rest_before_poll() {
   uint32_t seen = key_arrivals();
   bool polling = last_poll_empty &&
                  std::chrono::steady_clock::now() - last_poll_end < POLL_LOOP_GAP;
-  if (polling && keyboard_buffer_empty()) wait_key_arrival(seen, 1);
-  else platform_sleep_ms(0);
+  uint32_t frames = frames_published.load(std::memory_order_acquire);
+  if (!polling || frames != streak_frames) {
+    streak_polls = 0;
+    streak_frames = frames;
+  }
+  if (!polling || !keyboard_buffer_empty()) return platform_sleep_ms(0);
+  if (streak_polls < QUIET_POLLS) streak_polls++;
+  nap_or_key(streak_polls < QUIET_POLLS ? SHORT_REST_MS : QUIET_REST_MS, seen);
 }
 
 }  // namespace
@@ -191,4 +205,5 @@ void timing_set_sleep(void (*sleep)(int ms)) { sleep_hook.store(sleep, std::memo
 void timing_reset() {
   limit_last = 0;
   last_poll_empty = false;
+  streak_polls = 0;
 }

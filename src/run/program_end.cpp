@@ -29,8 +29,8 @@ void show_message() {
 bool key_read(uint32_t mark) { return string_cleanup(mark, INKEY()->len) != 0; }
 
 // Keys typed before END do not count: drain them, then wait for a fresh one. Between polls
-// the thread sleeps on the key layer's arrival signal (woken at once by a key or a close
-// request) instead of spinning.
+// the thread sleeps on the key layer's arrival signal (woken at once by a key, a close
+// request or the shutdown) instead of spinning.
 void wait_for_key() {
   uint32_t mark = string_mark();
   while (key_read(mark)) platform_sleep_ms(0);
@@ -39,7 +39,7 @@ void wait_for_key() {
     uint32_t seen = key_arrivals();
     if (shutting_down.load(std::memory_order_acquire)) park_program_thread();
     if (key_read(mark)) return;
-    if (keyboard_buffer_empty()) wait_key_arrival(seen, 10);
+    if (keyboard_buffer_empty()) wait_key_arrival(seen, 50);
   }
 }
 

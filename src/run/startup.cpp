@@ -36,6 +36,7 @@ void shutdown_process() {
   shutting_down.store(1, std::memory_order_release);
   event_pending.store(1, std::memory_order_release);
   timers_wake();
+  key_wake_waiters();  // a program thread resting on the key signal sees the shutdown now
   while (threads_finished.load(std::memory_order_acquire) != 3) platform_sleep_ms(16);
   // Open files would be closed here; this runtime has no file statements yet.
   platform_exit(0);

@@ -1,5 +1,6 @@
 // Waits and time with a hand-moved clock: every sleep of the timing operations advances the
 // clock by exactly its length, so the schedules can be checked to the millisecond.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -178,6 +179,27 @@ TEST_F(TimingTest, EverythingReturnsAtOnceWhileAnErrorIsPending) {
   EXPECT_TRUE(naps.empty());
   pending_error.store(0);
   EXPECT_EQ(inkey(), "a");
+}
+
+// An INKEY$ loop that finds nothing rests 1 ms a poll; after 100 empty polls with no new
+// frame shown it rests 10 ms; a new frame or a key brings the short rests back at once.
+TEST_F(TimingTest, EmptyInkeyLoopRestsLongerOnceQuiet) {
+  auto rests_of = [](int polls) {
+    naps.clear();
+    for (int i = 0; i < polls; i++) EXPECT_EQ(inkey(), "");
+    return naps;
+  };
+  std::vector<int> rests = rests_of(150);  // the first poll of a loop only yields
+  ASSERT_EQ(rests.size(), 149u);
+  EXPECT_EQ(std::count(rests.begin(), rests.begin() + 99, 1), 99);
+  EXPECT_EQ(std::count(rests.begin() + 99, rests.end(), 10), 50);
+
+  frames_published.fetch_add(1);  // the program showed something: not a quiet wait
+  EXPECT_EQ(rests_of(3), (std::vector<int>{1, 1, 1}));
+  rests_of(120);
+  key_down('k');
+  EXPECT_EQ(inkey(), "k");
+  EXPECT_EQ(rests_of(3), (std::vector<int>{1, 1}));
 }
 
 TEST_F(InputTest, InkeyNeverWaitsForAKey) {
