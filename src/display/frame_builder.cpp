@@ -140,14 +140,32 @@ RtFrame* build_palette_frame(const RtImage* page, int32_t w, int32_t h) {
 
   size_t n = size_t(w) * size_t(h);
   const uint8_t* pixels = image_load(page->pixels);
-  bool changed = cache_valid.load(std::memory_order_relaxed) == 0;
+  bool whole = cache_valid.load(std::memory_order_relaxed) == 0;
   if (pixel_cache.size() != n) {
     pixel_cache.assign(n, 0);
-    changed = true;
+    whole = true;
   }
-  if (!changed) changed = std::memcmp(palette, graphics_palette_cache, k * 4) != 0;
-  if (!changed) changed = !shared_bytes_equal(pixels, pixel_cache.data(), n);
-  if (!changed) return nullptr;
+  if (!whole) whole = std::memcmp(palette, graphics_palette_cache, k * 4) != 0;
+
+  // The rows that changed: [first, end) from the first and the last differing row.
+  size_t row = size_t(w);
+  int32_t first = 0, end = h;
+  if (!whole) {
+    while (first < h && shared_bytes_equal(pixels + first * row, pixel_cache.data() + first * row, row))
+      first++;
+    if (first == h) return nullptr;  // nothing changed
+    while (end > first &&
+           shared_bytes_equal(pixels + (end - 1) * row, pixel_cache.data() + (end - 1) * row, row))
+      end--;
+  }
+  // Drawing over the previous frame needs one of this size.
+  int newest = ring_newest.load(std::memory_order_relaxed);
+  const RtFrame& prev = frame_ring[newest];
+  if (newest == 0 || !prev.pixels || prev.width != w || prev.height != h) {
+    whole = true;
+    first = 0;
+    end = h;
+  }
 
   RtFrame* f = ring_take_slot(w, h);
   if (!f) {
@@ -155,6 +173,15 @@ RtFrame* build_palette_frame(const RtImage* page, int32_t w, int32_t h) {
     return nullptr;
   }
   std::memcpy(graphics_palette_cache, palette, k * 4);
-  shared_expand(pixels, pixel_cache.data(), f->pixels, graphics_palette_cache, n);
+  if (!whole) {
+    // Unchanged rows come from the previous frame; only the changed band is expanded.
+    std::memcpy(f->pixels, prev.pixels, size_t(first) * row * 4);
+    std::memcpy(f->pixels + end * row, prev.pixels + end * row, size_t(h - end) * row * 4);
+    f->base = newest;
+    f->changed_first = first;
+    f->changed_end = end;
+  }
+  shared_expand(pixels + first * row, pixel_cache.data() + first * row, f->pixels + first * row,
+                graphics_palette_cache, size_t(end - first) * row);
   return f;
 }

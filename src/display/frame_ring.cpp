@@ -9,6 +9,7 @@ void frame_ring_reset() {
   for (auto& f : frame_ring) {
     f.pixels = nullptr;
     f.width = f.height = f.bytes = 0;
+    f.base = f.changed_first = f.changed_end = 0;
     f.released.store(0, std::memory_order_relaxed);
     f.shown.store(0, std::memory_order_relaxed);
   }

@@ -15,6 +15,12 @@ struct RtFrame {
   int32_t bytes;                 // width * height * 4
   std::atomic<uint8_t> released; // 1 once the window layer no longer needs it
   std::atomic<uint8_t> shown;    // 1 once the display callback has drawn it
+  // The frame it was built over (the newest when it was built; 0 none) and the rows in
+  // which it may differ from that one, [changed_first, changed_end): a hint that lets the
+  // window layer compare and upload less.
+  int32_t base;
+  int32_t changed_first;
+  int32_t changed_end;
 };
 
 extern RtFrame frame_ring[FRAME_RING_SLOTS];

@@ -54,6 +54,9 @@ RtFrame* ring_take_slot(int32_t width, int32_t height) {
   s.width = width;
   s.height = height;
   s.bytes = width * height * 4;
+  s.base = 0;  // no hint: the frame may differ anywhere
+  s.changed_first = 0;
+  s.changed_end = height;
   s.released.store(0, std::memory_order_relaxed);
   s.shown.store(0, std::memory_order_relaxed);
 

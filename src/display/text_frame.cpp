@@ -167,6 +167,7 @@ RtFrame* build_text_frame(const RtImage* page, int32_t w, int32_t h) {
     return nullptr;
   }
   if (!invalid) std::memcpy(f->pixels, prev.pixels, size_t(f->bytes));
+  int32_t first_drawn = rows, last_drawn = -1;
 
   int32_t first = 0, last = -1;
   bool cursor_shows =
@@ -186,6 +187,8 @@ RtFrame* build_text_frame(const RtImage* page, int32_t w, int32_t h) {
       cell_cache[i] = c;
       cell_cache[i + 1] = a;
       if (!draw) continue;
+      if (first_drawn > row) first_drawn = row;
+      last_drawn = row;
       uint32_t fore_index = a & 15, back_index = (a >> 4) & 7;
       if ((a & 0x80) && blink) fore_index = back_index;  // blinking text vanishes
       draw_cell(target, col, row, c, palette[fore_index], palette[back_index]);
@@ -195,5 +198,10 @@ RtFrame* build_text_frame(const RtImage* page, int32_t w, int32_t h) {
   previous_blink = previous_cursor_phase = blink;
   previous_cursor_col = cursor_col;
   previous_cursor_row = cursor_row;
+  if (!invalid) {
+    f->base = newest;
+    f->changed_first = last_drawn < 0 ? 0 : first_drawn * font.height;
+    f->changed_end = last_drawn < 0 ? 0 : (last_drawn + 1) * font.height;
+  }
   return f;
 }

@@ -8,6 +8,7 @@
 #include <GL/glu.h>
 #include <GL/glx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,13 +116,19 @@ void upload_frame(int slot, const RtFrame& f) {
     texture_height = f.height;
     changed_whole = true;
   } else {
-    for (int y = 0; y < f.height;) {
+    // Built over the frame the texture holds: only the builder's band can differ.
+    int from = 0, to = f.height;
+    if (f.base == texture_slot) {
+      from = std::max(0, std::min(f.changed_first, f.height));
+      to = std::max(from, std::min(f.changed_end, f.height));
+    }
+    for (int y = from; y < to;) {
       if (same_row(*old, f, y)) {
         y++;
         continue;
       }
       int first = y;
-      while (y < f.height && !same_row(*old, f, y)) y++;
+      while (y < to && !same_row(*old, f, y)) y++;
       glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, f.width, y - first, GL_BGRA, GL_UNSIGNED_BYTE,
                       f.pixels + size_t(first) * size_t(f.width));
       changed_rows.push_back({first, y});
