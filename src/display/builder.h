@@ -10,7 +10,9 @@ struct RtFrame;
 // Ring steps of one builder run (frame_ring.h holds the ring itself).
 void ring_housekeeping();             // free released frames outside the four newest
 bool ring_full();                     // no slot can be taken until frames are released
-RtFrame* ring_take_slot(int32_t width, int32_t height);  // the next slot, pixels ready
+// The next slot with pixel memory; *held (when given) is the slot of the released frame
+// whose memory it took over and still holds, or 0 for fresh memory.
+RtFrame* ring_take_slot(int32_t width, int32_t height, int* held = nullptr);
 void ring_publish(RtFrame* frame);    // the frame becomes the newest
 
 // The page kinds. Each returns the filled slot, or null when nothing changed.

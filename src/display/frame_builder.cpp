@@ -1,6 +1,7 @@
 // The frame builder: decides whether the display page changed and, if so, composes it into
 // the next slot of the frame ring. Also the palette and 32-bit page kinds and the mono
 // blink table of SCREEN 10.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,6 +54,35 @@ bool frame_size(const RtImage* page, int32_t& w, int32_t& h) {
   w = int32_t(ww);
   h = int32_t(hh);
   return true;
+}
+
+// Makes frame `f` equal to frame `prev` outside its own rows [first, end). Its memory may
+// still hold the older frame `held`: then only the rows changed since that one are copied,
+// found from the bands of the frames built over it in turn up to `prev`.
+void copy_unchanged_rows(RtFrame* f, int held, int prev, int32_t first, int32_t end) {
+  int32_t h = f->height;
+  int32_t lo = 0, hi = h;
+  if (held != 0) {
+    lo = h;
+    hi = 0;
+    int s = prev;
+    for (int steps = 0; s != held; steps++) {
+      const RtFrame& step = frame_ring[s];
+      if (step.base == 0 || steps >= FRAME_RING_SLOTS) {
+        lo = 0;
+        hi = h;
+        break;
+      }
+      lo = std::min(lo, step.changed_first);
+      hi = std::max(hi, step.changed_end);
+      s = step.base;
+    }
+  }
+  size_t row = size_t(f->width);
+  const uint32_t* from = frame_ring[prev].pixels;
+  if (lo < first) std::memcpy(f->pixels + lo * row, from + lo * row, size_t(std::min(hi, first) - lo) * row * 4);
+  int32_t tail = std::max(lo, end);
+  if (tail < hi) std::memcpy(f->pixels + tail * row, from + tail * row, size_t(hi - tail) * row * 4);
 }
 
 }  // namespace
@@ -167,7 +197,8 @@ RtFrame* build_palette_frame(const RtImage* page, int32_t w, int32_t h) {
     end = h;
   }
 
-  RtFrame* f = ring_take_slot(w, h);
+  int held = 0;
+  RtFrame* f = ring_take_slot(w, h, &held);
   if (!f) {
     cache_valid.store(0, std::memory_order_relaxed);  // caches no longer match any frame
     return nullptr;
@@ -175,8 +206,7 @@ RtFrame* build_palette_frame(const RtImage* page, int32_t w, int32_t h) {
   std::memcpy(graphics_palette_cache, palette, k * 4);
   if (!whole) {
     // Unchanged rows come from the previous frame; only the changed band is expanded.
-    std::memcpy(f->pixels, prev.pixels, size_t(first) * row * 4);
-    std::memcpy(f->pixels + end * row, prev.pixels + end * row, size_t(h - end) * row * 4);
+    copy_unchanged_rows(f, held, newest, first, end);
     f->base = newest;
     f->changed_first = first;
     f->changed_end = end;

@@ -47,7 +47,8 @@ bool ring_full() {
   return ring_newest.load(std::memory_order_relaxed) + 1 == oldest;
 }
 
-RtFrame* ring_take_slot(int32_t width, int32_t height) {
+RtFrame* ring_take_slot(int32_t width, int32_t height, int* held) {
+  if (held) *held = 0;
   int newest = ring_newest.load(std::memory_order_relaxed);
   RtFrame& s = frame_ring[ring_next(newest)];
   drop_pixels(s);  // empty already; never leak if it were not
@@ -68,6 +69,7 @@ RtFrame* ring_take_slot(int32_t width, int32_t height) {
     if (released(o) && o.bytes == s.bytes && o.pixels) {
       s.pixels = o.pixels;
       o.pixels = nullptr;
+      if (held) *held = oldest;
       ring_oldest.store(ring_next(oldest), std::memory_order_release);
       return &s;
     }

@@ -2,6 +2,10 @@
 // against what the window layer has released.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
+
 #include "page_fixture.h"
 
 namespace {
@@ -73,6 +77,56 @@ TEST_F(ChangeDetection, TextPageRedrawsOnChangesAndBlinkPhasesOnly) {
   int green = 0;
   for (uint32_t c : f.pixels) green += c == 0xFF00FF00;
   EXPECT_EQ(green, expected);
+}
+
+// A palette frame is drawn over the previous one, and reused memory still holds an older
+// frame: whatever rows change, whichever frames the window keeps back, every published frame
+// must be the page expanded whole, and the band it reports must hold all its differences
+// from the frame it was built over.
+TEST_F(ChangeDetection, FramesBuiltOverOlderOnesMatchThePageExactly) {
+  constexpr int W = 24, H = 40;
+  TestPage p;
+  make_palette_page(p, W, H, 12, 4);
+  p.show();
+  std::mt19937 rng(7);
+  for (int step = 0; step < 600; step++) {
+    switch (rng() % 6) {
+      case 0:  // a band of rows
+      case 1: {
+        int y = int(rng() % H), n = 1 + int(rng() % 5);
+        for (int r = y; r < std::min(H, y + n); r++)
+          for (int x = 0; x < W; x++) p.pixels[size_t(r) * W + x] = uint8_t(rng() % 16);
+        break;
+      }
+      case 2:  // two rows far apart
+        p.pixels[size_t(rng() % H) * W + rng() % W] = uint8_t(rng() % 16);
+        p.pixels[size_t(rng() % H) * W + rng() % W] = uint8_t(rng() % 16);
+        break;
+      case 3:  // a palette entry now and then
+        if (rng() % 8 == 0) p.palette[rng() % 16] = 0xFF000000u | (rng() & 0xFFFFFF);
+        break;
+      default:  // nothing
+        break;
+    }
+    // The window layer releases what it no longer needs, now and then holding one back.
+    int newest = ring_newest.load();
+    int keep = rng() % 4 == 0 ? int(1 + rng() % 64) : 0;
+    for (int s = 1; s <= 64; s++)
+      if (s != newest && s != keep) frame_ring[s].released.store(1);
+    build_frame();
+
+    const RtFrame& f = frame_ring[ring_newest.load()];
+    ASSERT_EQ(f.width, W);
+    for (size_t i = 0; i < size_t(W) * H; i++)
+      ASSERT_EQ(f.pixels[i], p.palette[p.pixels[i]]) << "step " << step << " pixel " << i;
+    if (f.base != 0 && frame_ring[f.base].pixels) {
+      const uint32_t* b = frame_ring[f.base].pixels;
+      for (int y = 0; y < H; y++) {
+        if (y >= f.changed_first && y < f.changed_end) continue;
+        ASSERT_EQ(0, std::memcmp(f.pixels + y * W, b + y * W, W * 4)) << "step " << step << " row " << y;
+      }
+    }
+  }
 }
 
 TEST_F(FrameRing, FourNewestAreKeptAndReleasedFramesAreFreedOrReused) {
