@@ -506,16 +506,13 @@ bool display_has_work() {
 }
 
 // Between passes of the window library's event processing: the watched keys, the title,
-// the visibility and a redisplay when a frame waits. True when the display callback still
-// has work afterwards.
-bool service_window() {
-  if (window_gone) return false;
+// the visibility and a redisplay when a frame waits.
+void service_window() {
+  if (window_gone) return;
   platform_poll_window(on_window_key, on_exposed);
   apply_title();
   apply_visibility();
-  if (!display_has_work()) return false;
-  glutPostRedisplay();
-  return true;
+  if (display_has_work()) glutPostRedisplay();
 }
 
 // The window thread's loop. It sleeps until the X server sends an event or another thread
@@ -630,6 +627,12 @@ bool resize_take_pending() { return resize_pending.exchange(0, std::memory_order
 
 int32_t window_client_width() { return client_width.load(std::memory_order_relaxed); }
 int32_t window_client_height() { return client_height.load(std::memory_order_relaxed); }
+
+void window_prepare() {
+  // A software rasteriser wakes its worker threads at every flush; a frame here is a few
+  // rows of one texture, cheaper drawn on the window thread itself. A user's setting wins.
+  setenv("LP_NUM_THREADS", "0", 0);
+}
 
 void window_run(int* argc, char** argv) {
   wait_for_window_gate();

@@ -4,6 +4,10 @@
 #include <atomic>
 #include <cstdint>
 
+// Start-up, before the other threads exist: settings the GL driver reads from the
+// environment.
+void window_prepare();
+
 // Creates the window (after the window gate) and runs the window thread's event loop.
 // Never returns: the process ends through the display thread's shutdown.
 [[noreturn]] void window_run(int* argc, char** argv);

@@ -45,6 +45,7 @@ void shutdown_process() {
 int runtime_main(int argc, char** argv, ProgramMain program) {
   program_main = program;
   platform_init();
+  window_prepare();  // before any thread reads the environment
   // The window follows the frame size and cannot be resized (follow_frame 1, resize_mode 0).
   frame_ring_reset();
   timers_startup();
