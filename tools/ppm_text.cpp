@@ -1,10 +1,14 @@
-// Reads the text of a screenshot: each 8 x 16 cell of a binary PPM image (top-left
-// 640 x 480 or less) is matched against the built-in 8 x 16 font, either of the cell's two
-// colours taken as the foreground. Prints one line per text row, trailing spaces removed;
-// a cell that matches no glyph reads as '?'.  Usage: ppm_text FILE
+// ppm_text: reads the text of a picture of the screen (a screenshot or a published frame):
+// each 8 x 16 cell of the top-left 640 x 480 (or less) of a binary PPM is matched against the
+// built-in 8 x 16 font, either of the cell's two colours taken as the foreground. Prints one
+// line per text row, every cell of it; a cell that is no character reads as '?'.
+// Used by the real-window tests.  Usage: ppm_text FILE.ppm
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screen/screen.h"
@@ -13,45 +17,72 @@ namespace {
 
 struct Image {
   int width = 0, height = 0;
-  std::vector<uint32_t> rgb;
+  std::vector<uint32_t> rgb;  // 0xRRGGBB
 };
 
+// Reads a binary PPM with 8- or 16-bit samples (screenshots are often 16-bit).
 bool read_ppm(const char* path, Image& img) {
   FILE* f = std::fopen(path, "rb");
   if (!f) return false;
-  int maxval = 0;
-  bool ok = std::fscanf(f, "P6 %d %d %d", &img.width, &img.height, &maxval) == 3 && maxval == 255;
+  int max = 0;
+  bool ok = std::fscanf(f, "P6 %d %d %d", &img.width, &img.height, &max) == 3 &&
+            img.width > 0 && img.height > 0 && max > 0 && max < 65536;
   std::fgetc(f);
-  std::vector<unsigned char> bytes(size_t(img.width) * img.height * 3);
-  ok = ok && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const size_t sample = max > 255 ? 2 : 1;
+  std::vector<uint8_t> bytes;
+  if (ok) {
+    bytes.resize(size_t(img.width) * size_t(img.height) * 3 * sample);
+    ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  }
   std::fclose(f);
-  img.rgb.resize(size_t(img.width) * img.height);
-  for (size_t i = 0; ok && i < img.rgb.size(); i++)
-    img.rgb[i] = uint32_t(bytes[3 * i]) << 16 | uint32_t(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
-  return ok;
-}
-
-// True when the cell's pixels of colour `fore` are exactly the glyph's set pixels.
-bool matches(const Image& img, int cx, int cy, const uint8_t* glyph, uint32_t fore) {
-  for (int y = 0; y < 16; y++)
-    for (int x = 0; x < 8; x++)
-      if ((img.rgb[size_t(cy + y) * img.width + cx + x] == fore) != (glyph[y * 8 + x] != 0))
-        return false;
+  if (!ok) return false;
+  img.rgb.resize(size_t(img.width) * size_t(img.height));
+  auto value = [&](size_t at) {
+    unsigned v = sample == 2 ? unsigned(bytes[at]) << 8 | bytes[at + 1] : bytes[at];
+    return uint32_t(v * 255 / unsigned(max));
+  };
+  for (size_t i = 0; i < img.rgb.size(); i++) {
+    size_t at = 3 * i * sample;
+    img.rgb[i] = value(at) << 16 | value(at + sample) << 8 | value(at + 2 * sample);
+  }
   return true;
 }
 
-char read_cell(const Image& img, int cx, int cy) {
-  uint32_t a = img.rgb[size_t(cy) * img.width + cx], b = a;
+// A cell's 128 pixels as bits: set where the pixel has the foreground colour.
+using CellBits = std::pair<uint64_t, uint64_t>;
+
+std::map<CellBits, char> glyph_lookup() {
+  std::map<CellBits, char> m;
+  for (int c = 32; c < 256; c++) {  // the first character of a shape wins (space over 255)
+    const uint8_t* g = font_glyph(16, uint8_t(c));
+    CellBits bits{0, 0};
+    for (int i = 0; i < 128; i++)
+      if (g[i]) (i < 64 ? bits.first : bits.second) |= uint64_t(1) << (i % 64);
+    m.emplace(bits, char(c));
+  }
+  return m;
+}
+
+CellBits bits_of(const Image& img, int cx, int cy, uint32_t fore) {
+  CellBits bits{0, 0};
+  for (int i = 0; i < 128; i++)
+    if (img.rgb[size_t(cy + i / 8) * size_t(img.width) + size_t(cx + i % 8)] == fore)
+      (i < 64 ? bits.first : bits.second) |= uint64_t(1) << (i % 64);
+  return bits;
+}
+
+char read_cell(const Image& img, int cx, int cy, const std::map<CellBits, char>& lookup) {
+  uint32_t a = img.rgb[size_t(cy) * size_t(img.width) + size_t(cx)], b = a;
   for (int y = 0; y < 16; y++)
     for (int x = 0; x < 8; x++) {
-      uint32_t p = img.rgb[size_t(cy + y) * img.width + cx + x];
+      uint32_t p = img.rgb[size_t(cy + y) * size_t(img.width) + size_t(cx + x)];
       if (p != a && b == a) b = p;
-      else if (p != a && p != b) return '?';
+      else if (p != a && p != b) return '?';  // a third colour: no character
     }
   if (a == b) return ' ';
-  for (int c = 32; c < 256; c++) {
-    const uint8_t* g = font_glyph(16, uint8_t(c));
-    if (matches(img, cx, cy, g, a) || matches(img, cx, cy, g, b)) return char(c);
+  for (uint32_t fore : {a, b}) {
+    auto it = lookup.find(bits_of(img, cx, cy, fore));
+    if (it != lookup.end()) return it->second;
   }
   return '?';
 }
@@ -61,14 +92,14 @@ char read_cell(const Image& img, int cx, int cy) {
 int main(int argc, char** argv) {
   Image img;
   if (argc != 2 || !read_ppm(argv[1], img)) {
-    std::fprintf(stderr, "usage: ppm_text FILE.ppm\n");
+    std::fprintf(stderr, "usage: ppm_text FILE.ppm (binary PPM, 8- or 16-bit samples)\n");
     return 2;
   }
+  const auto lookup = glyph_lookup();
   int rows = std::min(img.height, 480) / 16, cols = std::min(img.width, 640) / 8;
   for (int r = 0; r < rows; r++) {
     std::string line;
-    for (int c = 0; c < cols; c++) line += read_cell(img, c * 8, r * 16);
-    line.erase(line.find_last_not_of(' ') + 1);
+    for (int c = 0; c < cols; c++) line += read_cell(img, c * 8, r * 16, lookup);
     std::printf("%s\n", line.c_str());
   }
   return 0;

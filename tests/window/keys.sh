@@ -27,6 +27,7 @@ releases=$(grep '^hit -' "$WORK/keys.out.log" | cut -d' ' -f2 | grep -vx -- -113
 sleep 0.5  # END's message reaches a frame and the window
 import -window "$id" -depth 8 "ppm:$WORK/shot.ppm" 2>/dev/null || fail "no screenshot"
 "$BIN/ppm_text" "$WORK/shot.ppm" >"$WORK/screen.txt" || fail "screenshot not readable"
+sed -i 's/ *$//' "$WORK/screen.txt"
 [ "$(sed -n 30p "$WORK/screen.txt")" = "Press any key to continue" ] \
   || fail "row 30 reads '$(sed -n 30p "$WORK/screen.txt")'"
 [ "$(sed -n 1p "$WORK/screen.txt")" = "key probe" ] || fail "row 1 reads '$(sed -n 1p "$WORK/screen.txt")'"
