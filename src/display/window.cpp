@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/frame_ring.h"
@@ -543,8 +544,27 @@ void on_close() {
 
 int glut_modifiers() { return glutGetModifiers() & 7; }
 
-void on_keyboard(unsigned char k, int, int) { on_char_key(k, true, glut_modifiers()); }
-void on_keyboard_up(unsigned char k, int, int) { on_char_key(k, false, glut_modifiers()); }
+// Under X, Ctrl+2 and Ctrl+Space arrive as character 0 like a key that types NUL; the key
+// held at that moment tells which one it was, and its release reports the same character.
+unsigned char nul_origin = 0;
+
+unsigned char key_behind_nul(unsigned char k, bool down) {
+  if (k != 0) return k;
+  if (!down) return std::exchange(nul_origin, 0);
+  nul_origin = 0;
+  if (glutGetModifiers() & GLUT_ACTIVE_CTRL) {
+    if (platform_char_key_held('2')) nul_origin = '2';
+    else if (platform_char_key_held(' ')) nul_origin = ' ';
+  }
+  return nul_origin;
+}
+
+void on_keyboard(unsigned char k, int, int) {
+  on_char_key(key_behind_nul(k, true), true, glut_modifiers());
+}
+void on_keyboard_up(unsigned char k, int, int) {
+  on_char_key(key_behind_nul(k, false), false, glut_modifiers());
+}
 void on_special(int key, int, int) { on_special_key(key, true); }
 void on_special_up(int key, int, int) { on_special_key(key, false); }
 

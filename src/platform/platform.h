@@ -50,6 +50,10 @@ struct LockStates {
   bool scroll_lock_on, caps_lock_on, num_lock_on;
 };
 LockStates platform_lock_states();
+// Whether the key that types the printable ASCII character `c` without modifiers is held
+// down now (asks the X server; false headless). Tells which key the window library meant
+// when it reports a key only as character 0 (Ctrl+2, Ctrl+Space).
+bool platform_char_key_held(char c);
 
 // What FreeGLUT does not report about our window. platform_watch_window starts listening
 // to the X window `window` on display `display_name` (nullptr: the default);

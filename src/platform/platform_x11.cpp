@@ -132,6 +132,16 @@ LockAndModifierState platform_key_states() {
   return s;
 }
 
+bool platform_char_key_held(char c) {
+  if (c < 0x20 || c > 0x7E) return false;
+  std::lock_guard<std::mutex> hold(key_state_lock);
+  Display* d = key_state_connection();
+  if (!d) return false;
+  char keymap[32] = {};
+  XQueryKeymap(d, keymap);
+  return key_held(d, keymap, KeySym(c));  // printable ASCII keysyms are the characters
+}
+
 LockStates platform_lock_states() {
   LockStates s = {};
   std::lock_guard<std::mutex> hold(key_state_lock);
