@@ -59,9 +59,10 @@ bool title_changed = false;
 GLuint frame_texture = 0;
 int texture_slot = 0;  // ring slot of the frame the texture holds (kept, not released); 0 none
 int texture_width = 0, texture_height = 0;
-// What the last upload changed: runs of rows [first, end), or the whole frame.
+// What the last upload changed: rectangles of rows [first, end) and columns [left, right),
+// or the whole frame.
 struct RowRun {
-  int first, end;
+  int first, end, left, right;
 };
 std::vector<RowRun> changed_rows;
 bool changed_whole = true;
@@ -96,8 +97,21 @@ bool same_row(const RtFrame& a, const RtFrame& b, int y) {
   return std::memcmp(a.pixels + size_t(y) * w, b.pixels + size_t(y) * w, w * 4) == 0;
 }
 
+// Widens [left, right) to the columns in which row y of the two frames differ.
+void widen_to_changes(const RtFrame& a, const RtFrame& b, int y, int& left, int& right) {
+  const uint32_t* p = a.pixels + size_t(y) * size_t(a.width);
+  const uint32_t* q = b.pixels + size_t(y) * size_t(a.width);
+  int x = 0;
+  while (x < left && p[x] == q[x]) x++;
+  left = x;
+  x = a.width;
+  while (x > right && p[x - 1] == q[x - 1]) x--;
+  right = x;
+}
+
 // Puts frame `slot` into the texture: whole, or only the runs of rows that differ from the
-// frame the texture holds when that one has the same size.
+// frame the texture holds when that one has the same size, each from the leftmost to the
+// rightmost column that changed in it.
 void upload_frame(int slot, const RtFrame& f) {
   if (frame_texture == 0) {
     glGenTextures(1, &frame_texture);
@@ -128,11 +142,15 @@ void upload_frame(int slot, const RtFrame& f) {
         y++;
         continue;
       }
-      int first = y;
-      while (y < to && !same_row(*old, f, y)) y++;
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, f.width, y - first, GL_BGRA, GL_UNSIGNED_BYTE,
-                      f.pixels + size_t(first) * size_t(f.width));
-      changed_rows.push_back({first, y});
+      RowRun run{y, y, f.width, 0};
+      while (y < to && !same_row(*old, f, y)) widen_to_changes(*old, f, y++, run.left, run.right);
+      run.end = y;
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, f.width);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, run.left, run.first, run.right - run.left,
+                      run.end - run.first, GL_BGRA, GL_UNSIGNED_BYTE,
+                      f.pixels + size_t(run.first) * size_t(f.width) + size_t(run.left));
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      changed_rows.push_back(run);
     }
   }
   texture_slot = slot;
@@ -306,21 +324,22 @@ void draw_frame(const RtFrame& f) {
   }
 }
 
-// Draws and presents only the changed rows of the frame just uploaded: the rest of the back
-// buffer already holds them.
+// Draws and presents only the changed rectangles of the frame just uploaded: the rest of the
+// back buffer already holds it.
 void present_changed_rows(const RtFrame& f) {
   plain_state();
   unscaled_projection(f);
   glEnable(GL_SCISSOR_TEST);
   for (const RowRun& run : changed_rows) {
-    glScissor(0, window_height - run.end, f.width, run.end - run.first);
+    glScissor(run.left, window_height - run.end, run.right - run.left, run.end - run.first);
     textured_quad(0, 0, f.width, f.height, GL_NEAREST, GL_NEAREST);
   }
   glDisable(GL_SCISSOR_TEST);
   Display* d = glXGetCurrentDisplay();
   GLXDrawable w = glXGetCurrentDrawable();
   for (const RowRun& run : changed_rows)
-    copy_sub_buffer(d, w, 0, window_height - run.end, f.width, run.end - run.first);
+    copy_sub_buffer(d, w, run.left, window_height - run.end, run.right - run.left,
+                    run.end - run.first);
 }
 
 // Uploads frame `slot` and presents it: only its changed rows when the back buffer holds the
