@@ -127,6 +127,7 @@ struct Result {
   double cpu_percent = -1;
   std::vector<double> thread_percent;  // window, program, timer, display
   std::vector<double> latency_ms;
+  std::vector<double> runtime_ms;  // END only: from the key layer having the key to END's end
 };
 
 void measure_cpu(pid_t pid, int seconds, Result& r) {
@@ -163,7 +164,10 @@ void send_keys(const Child& p, const std::string& mode, int keys, Result& r) {
     std::fflush(xdo.in);
     std::string line = read_line(p.out);
     if (line.rfind("seen ", 0) != 0) break;
-    r.latency_ms.push_back(double(std::atoll(line.c_str() + 5) - sent) / 1e6);
+    char* rest = nullptr;
+    long long seen = std::strtoll(line.c_str() + 5, &rest, 10);
+    r.latency_ms.push_back(double(seen - sent) / 1e6);
+    if (rest && *rest == ' ') r.runtime_ms.push_back(double(seen - std::atoll(rest + 1)) / 1e6);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   std::fclose(xdo.in);
@@ -193,10 +197,16 @@ void report(const std::string& mode, const Result& r) {
   for (size_t i = 0; i < r.thread_percent.size(); i++)
     std::printf("%s%s %.1f", i ? ", " : "", names[i], r.thread_percent[i]);
   std::printf(")");
-  if (l.empty()) std::printf("   latency: no key seen\n");
-  else
-    std::printf("   key latency (%zu keys) median %.2f ms, max %.2f ms\n", l.size(), l[l.size() / 2],
-                l.back());
+  if (l.empty()) {
+    std::printf("   latency: no key seen\n");
+    return;
+  }
+  std::printf("   key latency (%zu keys) median %.2f ms, max %.2f ms", l.size(), l[l.size() / 2],
+              l.back());
+  if (!r.runtime_ms.empty())
+    std::printf("; after the key layer had it max %.2f ms",
+                *std::max_element(r.runtime_ms.begin(), r.runtime_ms.end()));
+  std::printf("\n");
 }
 
 }  // namespace
@@ -220,6 +230,7 @@ int main(int argc, char** argv) {
   for (int run = 0; run < 9; run++) {
     Result more = measure(probe, "end", 0, 1);
     end.latency_ms.insert(end.latency_ms.end(), more.latency_ms.begin(), more.latency_ms.end());
+    end.runtime_ms.insert(end.runtime_ms.end(), more.runtime_ms.begin(), more.runtime_ms.end());
   }
   report("end", end);
   report("spin", measure(probe, "spin", seconds, 20));

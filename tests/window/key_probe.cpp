@@ -6,7 +6,8 @@
 //   spin   for comparison, the bare polling of the keyboard buffer with only a yield between
 //          empty polls; reports "seen NS" like poll
 //   end    goes straight to END's wait; after a line "arm" on standard input it reports
-//          "seen NS" as soon as END has taken its key
+//          "seen NS ARRIVED" as soon as END has taken its key (ARRIVED: when the key layer
+//          had it)
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -90,9 +91,16 @@ void end_wait() {
     std::string line;
     while (std::getline(std::cin, line) && line != "arm") {
     }
-    while (quit_request.load(std::memory_order_acquire) == 0)
+    // Also when the key layer had the key (to 0.1 ms), which splits the latency into the
+    // X server's part and the runtime's.
+    uint32_t before = key_arrivals();
+    long long arrived = 0;
+    while (quit_request.load(std::memory_order_acquire) == 0) {
+      if (arrived == 0 && key_arrivals() != before) arrived = now_ns();
       std::this_thread::sleep_for(std::chrono::microseconds(100));
-    say("seen " + std::to_string(now_ns()));
+    }
+    long long seen = now_ns();
+    say("seen " + std::to_string(seen) + " " + std::to_string(arrived ? arrived : seen));
   }).detach();
   program_end();
 }
