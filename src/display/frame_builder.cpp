@@ -78,11 +78,13 @@ void copy_unchanged_rows(RtFrame* f, int held, int prev, int32_t first, int32_t 
       s = step.base;
     }
   }
-  size_t row = size_t(f->width);
   const uint32_t* from = frame_ring[prev].pixels;
-  if (lo < first) std::memcpy(f->pixels + lo * row, from + lo * row, size_t(std::min(hi, first) - lo) * row * 4);
-  int32_t tail = std::max(lo, end);
-  if (tail < hi) std::memcpy(f->pixels + tail * row, from + tail * row, size_t(hi - tail) * row * 4);
+  size_t row = size_t(f->width);
+  auto copy_rows = [&](int32_t a, int32_t b) {  // rows [a, b) from the previous frame
+    if (a < b) std::memcpy(f->pixels + a * row, from + a * row, size_t(b - a) * row * 4);
+  };
+  copy_rows(lo, std::min(hi, first));
+  copy_rows(std::max(lo, end), hi);
 }
 
 }  // namespace

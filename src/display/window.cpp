@@ -515,8 +515,7 @@ void apply_visibility() {
 }
 
 // Whether a display callback now could draw: a frame not yet shown, a forced redraw or a
-// full-screen request. Otherwise it would return at once, so no redisplay is posted and
-// an idle window costs only the tick itself.
+// full-screen request. Otherwise it would return at once, so no redisplay is posted.
 bool display_has_work() {
   if (ring_oldest.load(std::memory_order_acquire) == 0) return false;
   int newest = ring_newest.load(std::memory_order_acquire);

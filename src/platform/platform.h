@@ -36,8 +36,8 @@ BoxAnswer platform_message_box(BoxKind kind, const std::string& title, const std
 // Tests install a replacement; nullptr restores the native dialog.
 void platform_set_message_box(BoxAnswer (*box)(BoxKind, const std::string&, const std::string&));
 
-// Keyboard state now: lock states and held modifiers (from the X server when there is
-// one; all false headless). Cheap enough for periodic lock-key synchronisation.
+// Keyboard state now: lock states and held modifiers (asks the X server when there is
+// one; all false headless).
 struct LockAndModifierState {
   bool scroll_lock_on, scroll_lock_down, caps_lock_on, num_lock_on;
   bool left_shift, right_shift, left_ctrl, right_ctrl, left_alt, right_alt;

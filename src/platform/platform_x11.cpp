@@ -56,12 +56,20 @@ Display* key_state_connection() {
   return key_state_display;
 }
 
+// The three lock states asked of the server (round trips).
+LockStates ask_lock_states(Display* d) {
+  XkbStateRec state = {};
+  XkbGetState(d, XkbUseCoreKbd, &state);
+  return {indicator_on(d, "Scroll Lock"), (state.locked_mods & LockMask) != 0,
+          modifier_locked(d, state.locked_mods, XK_Num_Lock)};
+}
+
 // Lock states kept from the server's notifications (under key_state_lock).
 struct LockWatch {
-  bool ready = false;
+  int status = 0;  // 0 not started, 1 watching, -1 the server sends no notifications
   int xkb_event = 0;
   unsigned locked_mods = 0, indicators = 0;
-  unsigned scroll_bit = 0, caps_mask = 0, num_mask = 0;
+  unsigned scroll_bit = 0, num_mask = 0;
 } lock_watch;
 
 bool start_lock_watch(Display* d) {
@@ -74,14 +82,12 @@ bool start_lock_watch(Display* d) {
   XkbGetState(d, XkbUseCoreKbd, &state);
   lock_watch.locked_mods = state.locked_mods;
   XkbGetIndicatorState(d, XkbUseCoreKbd, &lock_watch.indicators);
-  lock_watch.caps_mask = LockMask;
   lock_watch.num_mask = XkbKeysymToModifiers(d, XK_Num_Lock);
   Atom scroll = XInternAtom(d, "Scroll Lock", True);
   int index = -1;
   if (scroll != None && XkbGetNamedIndicator(d, scroll, &index, nullptr, nullptr, nullptr) &&
       index >= 0 && index < 32)
     lock_watch.scroll_bit = 1u << index;
-  lock_watch.ready = true;
   return true;
 }
 
@@ -110,19 +116,16 @@ void platform_init() {
 
 LockAndModifierState platform_key_states() {
   LockAndModifierState s = {};
-  // One connection serves every call (the display thread asks many times a second); a
-  // failed open is retried at most once a second.
   std::lock_guard<std::mutex> hold(key_state_lock);
   Display* d = key_state_connection();
   if (!d) return s;
   char keymap[32] = {};
   XQueryKeymap(d, keymap);
-  XkbStateRec state = {};
-  XkbGetState(d, XkbUseCoreKbd, &state);
-  s.scroll_lock_on = indicator_on(d, "Scroll Lock");
+  LockStates locks = ask_lock_states(d);
+  s.scroll_lock_on = locks.scroll_lock_on;
   s.scroll_lock_down = key_held(d, keymap, XK_Scroll_Lock);
-  s.caps_lock_on = (state.locked_mods & LockMask) != 0;
-  s.num_lock_on = modifier_locked(d, state.locked_mods, XK_Num_Lock);
+  s.caps_lock_on = locks.caps_lock_on;
+  s.num_lock_on = locks.num_lock_on;
   s.left_shift = key_held(d, keymap, XK_Shift_L);
   s.right_shift = key_held(d, keymap, XK_Shift_R);
   s.left_ctrl = key_held(d, keymap, XK_Control_L);
@@ -143,23 +146,15 @@ bool platform_char_key_held(char c) {
 }
 
 LockStates platform_lock_states() {
-  LockStates s = {};
   std::lock_guard<std::mutex> hold(key_state_lock);
   Display* d = key_state_connection();
-  if (!d) return s;
-  if (!lock_watch.ready && !start_lock_watch(d)) {
-    XkbStateRec state = {};  // no notifications from this server: ask each time
-    XkbGetState(d, XkbUseCoreKbd, &state);
-    s.caps_lock_on = (state.locked_mods & LockMask) != 0;
-    s.num_lock_on = modifier_locked(d, state.locked_mods, XK_Num_Lock);
-    s.scroll_lock_on = indicator_on(d, "Scroll Lock");
-    return s;
-  }
+  if (!d) return {};
+  if (lock_watch.status == 0) lock_watch.status = start_lock_watch(d) ? 1 : -1;
+  if (lock_watch.status < 0) return ask_lock_states(d);
   read_lock_notifications(d);
-  s.scroll_lock_on = (lock_watch.indicators & lock_watch.scroll_bit) != 0;
-  s.caps_lock_on = (lock_watch.locked_mods & lock_watch.caps_mask) != 0;
-  s.num_lock_on = lock_watch.num_mask != 0 && (lock_watch.locked_mods & lock_watch.num_mask) != 0;
-  return s;
+  return {(lock_watch.indicators & lock_watch.scroll_bit) != 0,
+          (lock_watch.locked_mods & LockMask) != 0,
+          (lock_watch.locked_mods & lock_watch.num_mask) != 0};
 }
 
 bool platform_watch_window(const char* display_name, unsigned long window) {
