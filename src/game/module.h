@@ -40,9 +40,3 @@ inline void var_align(uintptr_t n) {
   uintptr_t misalignment = reinterpret_cast<uintptr_t>(var_free) % n;
   if (misalignment) var_alloc(n - misalignment);
 }
-
-// The string literal of program text, as the program module makes every literal.
-template <int32_t N>
-inline RtString* literal(const char (&text)[N]) {
-  return string_literal_len(text, N - 1);
-}
