@@ -19,6 +19,7 @@
 #include "input/line_input_internal.h"
 #include "input/timing.h"
 #include "platform/platform.h"
+#include "screen/draw.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "strings/strings.h"
@@ -320,15 +321,15 @@ void print_bytes_of(const std::string& s) {
 // Redraws the typed line over the snapshot: built on the work page, then copied whole onto
 // the write page, so the display never shows the line half drawn.
 void redraw(LineInputCall& c) {
-  int32_t shown = dest_handle();
+  int32_t shown = write_page_slot;
   PCOPY(c.snapshot, c.work);
-  select_dest(c.work);
+  set_write_page(-c.work);
   RtImage* work = write_page;
   set_cursor(work, c.saved_col, c.saved_row);
   image_store(work->cursor_held, c.saved_held);
   print_bytes_of(c.typed);
-  select_dest(shown);
-  PCOPY(c.work, shown);
+  set_write_page(shown);
+  PCOPY(c.work, -shown);
   set_cursor(write_page, work->cursor_col, work->cursor_row);
   image_store(write_page->cursor_held, work->cursor_held);
 }
@@ -360,24 +361,6 @@ void type_byte(LineInputCall& c, uint8_t key) {
   print_bytes_of(std::string(1, char(key)));
   c.typed = c.accepted;
   settle(c);
-}
-
-// Exclusive-or of a rectangle of the write page with its foreground colour.
-void xor_rectangle(int32_t x0, int32_t y0, int32_t w, int32_t h) {
-  RtImage* im = write_page;
-  uint8_t blend = im->blend_off;
-  im->blend_off = 1;
-  for (int32_t y = y0; y < y0 + h; y++) {
-    for (int32_t x = x0; x < x0 + w; x++) {
-      if (x < 0 || y < 0 || x >= im->width || y >= im->height) continue;
-      size_t i = size_t(y) * im->width + size_t(x);
-      uint32_t old = im->bytes_per_pixel == 1
-                         ? image_load(im->pixels[i])
-                         : image_load(reinterpret_cast<uint32_t*>(im->pixels)[i]);
-      pixel_write(x, y, old ^ im->fore_color);
-    }
-  }
-  im->blend_off = blend;
 }
 
 }  // namespace
@@ -443,8 +426,8 @@ bool line_input_start(LineInputCall& c, int32_t count) {
   c = LineInputCall{};
   c.count = count;
   c.saved_mode = display_mode.exchange(1, std::memory_order_acq_rel);
-  c.saved_read = source_handle();
-  select_source(dest_handle());
+  c.saved_read = read_page_slot;
+  set_read_page(write_page_slot);
   c.snapshot = image_copy(0, 0);
   if (c.snapshot == -1) raise_error(516);
   c.work = image_copy(0, 0);
@@ -501,7 +484,7 @@ void line_input_cursor(LineInputCall& c, int64_t now_ms, bool hide) {
     }
   }
   if (want == c.cursor_shown) return;
-  xor_rectangle(c.cursor_x, c.cursor_y, c.cursor_w, c.cursor_h);
+  rect_xor(im, c.cursor_x, c.cursor_y, c.cursor_w, c.cursor_h, im->fore_color);
   c.cursor_shown = want;
 }
 
@@ -526,7 +509,7 @@ void line_input_end(LineInputCall& c, uint8_t newline) {
       }
     }
   }
-  select_source(c.saved_read);
+  set_read_page(c.saved_read);
 }
 
 void line_input(int32_t count, uint8_t newline) {

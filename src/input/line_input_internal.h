@@ -15,7 +15,7 @@ struct LineInputCall {
   int32_t tab_pending = 0;    // spaces still to be fed after a Tab
   int32_t snapshot = 0;       // handles of the two page copies
   int32_t work = 0;
-  int32_t saved_read = 0;     // read page (handle) before the call
+  int32_t saved_read = 0;     // read page (slot) before the call
   int32_t saved_mode = 1;     // display mode before the call
   int16_t saved_col = 1, saved_row = 1;
   uint8_t saved_held = 0;
