@@ -457,8 +457,9 @@ TEST_P(RandomStreams, VariableAndPageFollowTheAcceptedText) {
         ASSERT_TRUE(now == before || now == before + key) << before << key;
       }
       // The page shows the prompt and the accepted text, nothing after it.
-      std::vector<std::string> rows = screen_text_rows(write_page);
-      std::string shown = rows[0] + rows[1] + rows[2] + rows[3];
+      // (the characters of the first four rows of the text page's cells)
+      std::string shown;
+      for (int i = 0; i < 4 * write_page->width; i++) shown += char(write_page->pixels[2 * i]);
       std::string want = "? " + now;
       want.resize(shown.size(), ' ');
       ASSERT_EQ(shown, want);
