@@ -7,6 +7,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -518,12 +519,15 @@ void line_input(int32_t count, uint8_t newline) {
   uint32_t seen = key_arrivals();
   bool buffered = true;  // keys typed ahead are taken at once
   for (;;) {
-    // Wait for a one-byte key: empty polls and two-byte keys are skipped. The 10 ms wait
-    // between polls ends as soon as a key reaches the key layer.
+    // Wait for a one-byte key: empty polls and two-byte keys are skipped. A key reaching
+    // the key layer, or the shutdown, ends the wait between polls at once, so the polls
+    // only need to follow the blinking cursor: one at each change of its phase, at least
+    // every 50 ms.
     uint8_t key = 0;
     for (;;) {
-      line_input_cursor(c, ms_tick(), false);
-      if (!buffered) wait_key_arrival(seen, 10);
+      int64_t now = ms_tick();
+      line_input_cursor(c, now, false);
+      if (!buffered) wait_key_arrival(seen, int(std::min<int64_t>(50, 512 - now % 512)));
       seen = key_arrivals();
       RtString* k = INKEY();
       int32_t len = k->len;

@@ -15,7 +15,9 @@
 // Before the call the program module fills entries 1..count (entry 0 is unused):
 //   input_types[n]    the type word of variable n (frame/type_words.h)
 //   input_targets[n]  the address of its storage, or its RtString for a string variable
-//                     (a fixed-length string's descriptor gives its length)
+//                     (a fixed-length string's descriptor gives its length). The storage
+//                     is as many bytes as the type word's size says: an extended float's
+//                     is 32 bytes (the slot of var_extended), of which the value fills 10.
 // The first entry of LINE INPUT is TYPE_STRING | TYPE_LINE_INPUT.
 // Both tables hold at least 16 entries; input_list_reserve makes room for more (it may move
 // them, so index them afresh after calling it).
