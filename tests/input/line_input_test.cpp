@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <thread>
@@ -293,20 +294,44 @@ TEST_F(LineInput, TargetsAreResetAndFixedStringsPadded) {
   EXPECT_EQ(vars[0].text(), "ab ");
 }
 
+// Selects for LC_NUMERIC a locale whose decimal point is a comma: an installed one, or one
+// made for the test with localedef in a scratch directory (found through LOCPATH; *made
+// names the directory to remove afterwards).
+bool select_comma_locale(std::string* made) {
+  auto comma = [](const char* name) {
+    return setlocale(LC_NUMERIC, name) && localeconv()->decimal_point[0] == ',';
+  };
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
+    if (comma(name)) return true;
+  char dir[] = "/tmp/line_input_locale.XXXXXX";
+  if (!mkdtemp(dir)) return false;
+  std::string d = dir;
+  *made = d;
+  std::FILE* f = std::fopen((d + "/comma.src").c_str(), "w");
+  if (!f) return false;
+  std::fputs("LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n", f);
+  std::fclose(f);
+  std::string cmd = "localedef -c -i " + d + "/comma.src -f ANSI_X3.4-1968 " + d +
+                    "/xx_COMMA >/dev/null 2>&1";
+  (void)std::system(cmd.c_str());
+  setenv("LOCPATH", dir, 1);
+  return comma("xx_COMMA");
+}
+
 TEST_F(LineInput, NumbersIgnoreTheUsersDecimalComma) {
-  // A locale whose decimal point is a comma, where one is installed.
-  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
   std::string old = setlocale(LC_NUMERIC, nullptr);
-  bool comma = false;
-  for (const char* n : names)
-    if (setlocale(LC_NUMERIC, n) && localeconv()->decimal_point[0] == ',') comma = true, n = "";
-  make_vars({TYPE_DOUBLE, TYPE_SINGLE});
+  std::string made;
+  bool comma = select_comma_locale(&made);
+  make_vars({TYPE_DOUBLE, TYPE_SINGLE, TYPE_EXTENDED});
   begin();
-  type("1.5,2.25e1");
+  type("1.5,2.25e1,-0.125");
+  setlocale(LC_NUMERIC, old.c_str());
+  unsetenv("LOCPATH");
+  if (!made.empty()) std::filesystem::remove_all(made);
+  if (!comma) GTEST_SKIP() << "no locale with a decimal comma could be selected";
   EXPECT_EQ(vars[0].as<double>(), 1.5);
   EXPECT_EQ(vars[1].as<float>(), 22.5f);
-  setlocale(LC_NUMERIC, old.c_str());
-  if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  EXPECT_EQ(vars[2].extended(), -0.125L);
 }
 
 TEST_F(LineInput, LineStopsAt255Bytes) {
