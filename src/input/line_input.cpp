@@ -371,11 +371,13 @@ void** input_targets = start_targets;
 
 void input_list_reserve(int32_t count) {
   if (count <= list_capacity) return;
-  int32_t capacity = list_capacity;
+  int64_t capacity = list_capacity;
   while (capacity < count) capacity *= 2;
   auto* types = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * size_t(capacity + 1)));
   auto* targets = static_cast<void**>(std::malloc(sizeof(void*) * size_t(capacity + 1)));
-  if (!types || !targets) {
+  if (!types || !targets || capacity > INT32_MAX - 1) {
+    std::free(types);
+    std::free(targets);
     raise_error(507);
     return;
   }
@@ -387,7 +389,7 @@ void input_list_reserve(int32_t count) {
   }
   input_types = types;
   input_targets = targets;
-  list_capacity = capacity;
+  list_capacity = int32_t(capacity);
   list_on_heap = true;
 }
 

@@ -274,6 +274,20 @@ TEST_F(LineInput, FieldsGoToTheirVariablesInOrder) {
   EXPECT_EQ(screen_text_row(1, write_page), "? 1");
 }
 
+TEST_F(LineInput, ListsLongerThanTheStartTables) {
+  std::vector<int16_t> v(40, 9);
+  for (int n = 1; n <= 40; n++) input_item(n, TYPE_INTEGER, &v[size_t(n - 1)]);
+  print("? ");
+  ASSERT_TRUE(line_input_start(call, 40));
+  std::string line;
+  for (int n = 1; n <= 40; n++) line += std::to_string(n) + ",";
+  type(line);  // the 40th comma is beyond the list
+  line.pop_back();
+  EXPECT_EQ(call.accepted, line);
+  for (int n = 1; n <= 40; n++) EXPECT_EQ(v[size_t(n - 1)], n);
+  line_input_end(call, 1);
+}
+
 TEST_F(LineInput, QuotedFieldThenTheNextField) {
   make_vars({STR, STR});
   begin();
