@@ -131,6 +131,11 @@ int32_t image_columns(const RtImage* image);
 
 void pixel_write(int32_t x, int32_t y, uint32_t colour);  // write page, no clipping
 uint32_t blend_pixel(uint32_t colour, uint32_t old);      // the alpha blend of pixel_write
+// Fills the inclusive pixel rectangle (x1, y1)-(x2, y2) of a pixel surface, cut to the
+// surface: a 1-byte surface with colour AND color_mask; a 32-bit surface by the rules of
+// pixel_write when blend is true (callers pass !blend_off), else storing the colour.
+void surface_box_fill(RtImage* im, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                      uint32_t colour, bool blend);
 
 // Passed-flag bits of SCREEN: bit 0 mode, bit 1 colour switch, bit 2 active page,
 // bit 3 visual page, bit 4 the ignored last argument.
