@@ -144,6 +144,7 @@ TEST_F(Coords, TextPageRefusesEveryStatement) {
   void (*calls[])() = {
       [] { PSET(0, 0, 0, 0); }, [] { PRESET(0, 0, 0, 0); }, [] { POINT(0.0f, 0.0f); },
       [] { POINT(0.0); }, [] { VIEW(0, 0, 0, 0, 0, 0, 0); }, [] { WINDOW(0, 0, 0, 0, 0); },
+      [] { LINE(0, 0, 1, 1, 0, 0, 0, 1); },
   };
   for (auto call : calls) {
     call();
