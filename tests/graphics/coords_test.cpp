@@ -145,6 +145,7 @@ TEST_F(Coords, TextPageRefusesEveryStatement) {
       [] { PSET(0, 0, 0, 0); }, [] { PRESET(0, 0, 0, 0); }, [] { POINT(0.0f, 0.0f); },
       [] { POINT(0.0); }, [] { VIEW(0, 0, 0, 0, 0, 0, 0); }, [] { WINDOW(0, 0, 0, 0, 0); },
       [] { LINE(0, 0, 1, 1, 0, 0, 0, 1); },
+      [] { PAINT(0, 0, 0, 0, 0); },
   };
   for (auto call : calls) {
     call();

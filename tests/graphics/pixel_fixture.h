@@ -16,7 +16,7 @@
 #include "support/fake_platform.h"
 
 class PixelTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { fresh(); }
   // The whole runtime back to start-up (a table of cases starts each case from here).
   static void fresh() {
