@@ -42,7 +42,7 @@ double mode_aspect(uint16_t mode) {
 
 // The traced outline: n + 1 points a quadrant, each drawn in the quadrants whose angle lies
 // on the arc, one point late so that a point next to the last one drawn is dropped.
-void trace(RtImage* im, const ClipBox& b, double pcx, double pcy, double rx, double ry,
+void trace(RtImage* im, const ClipRect& b, double pcx, double pcy, double rx, double ry,
            int64_t n, const Arc& arc, uint32_t colour) {
   double step = (std::numbers::pi / 2) / double(n);
   double cs = std::cos(step), sn = std::sin(step);
@@ -91,7 +91,7 @@ void trace(RtImage* im, const ClipBox& b, double pcx, double pcy, double rx, dou
 
 // The outline of a very large ellipse where it crosses the box: for each column the rows
 // where the outline meets it, for each row the columns, each pixel once.
-void crossings(RtImage* im, const ClipBox& b, double pcx, double pcy, double rx, double ry,
+void crossings(RtImage* im, const ClipRect& b, double pcx, double pcy, double rx, double ry,
                const Arc& arc, uint32_t colour) {
   std::vector<std::pair<int32_t, int32_t>> points;
   auto add = [&](double x, double y) {
@@ -168,7 +168,7 @@ void CIRCLE(double x, double y, double radius, uint32_t colour, double start, do
   if (aspect > -1 && aspect < 0) ry = r * (aspect + 1);
   else if (aspect > 0 && aspect < 1) ry = r * aspect;
   else if (aspect > 1) rx = r / aspect;
-  ClipBox b = drawing_box(im);
+  ClipRect b = drawing_box(im);
   if (pcx + rx + 0.5 < b.x1 || pcx - rx - 0.5 > b.x2 || pcy + ry + 0.5 < b.y1 ||
       pcy - ry - 0.5 > b.y2)
     return;

@@ -2,6 +2,7 @@
 // pixel_write. CLS clears through it; the graphics statements fill their boxes with it.
 #include <algorithm>
 
+#include "screen/draw.h"
 #include "screen/screen.h"
 
 void surface_box_fill(RtImage* im, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
