@@ -489,11 +489,11 @@ TEST(ChainDecode, RandomlyDamagedFilesAreRefusedOrTakenOverCleanly) {
     ASSERT_TRUE(e == 0 || e == 5 || e == 62) << e;
     if (e) continue;
     ++accepted;
-    fresh_runtime();
+    screen_startup();
     chain_apply(h);
     ASSERT_EQ(take_error(), 0) << "round " << round;
   }
-  EXPECT_GT(accepted, 0);
+  EXPECT_GT(accepted, 100);
 }
 
 // ---- Sending --------------------------------------------------------------------------------
@@ -548,6 +548,7 @@ TEST_F(ChainFiles, TwoProgramsThroughExec) {
   if (child == 0) {
     setenv("CHAIN_TEST_RECEIVE", result.c_str(), 1);
     setenv("GTEST_FILTER", "ChainReceiver.*", 1);
+    if (!freopen((root_ / "receiver.log").c_str(), "w", stdout)) _exit(5);
     fresh_runtime();
     setup.build();
     if (chdir(work_.c_str()) != 0) _exit(3);
@@ -557,7 +558,10 @@ TEST_F(ChainFiles, TwoProgramsThroughExec) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << [&] {
+    std::vector<uint8_t> log = read_file(root_ / "receiver.log");
+    return std::string(log.begin(), log.end());
+  }();
   EXPECT_EQ(read_file(result), expected);
   EXPECT_TRUE(fs::is_empty(tmp_));  // the receiver deleted the hand-over file
 }
