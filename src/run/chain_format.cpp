@@ -231,7 +231,7 @@ void chain_record_apply(const uint8_t* r, RtImage& im) {
   im.fore_color = get32(r + R_FORE);
   im.back_color = get32(r + R_BACK);
   im.draw_color = get32(r + R_DRAW);
-  if (get32(r + R_FONT) < 32) im.font = get32(r + R_FONT);
+  if (get32(r + R_FONT) < 32) image_store(im.font, get32(r + R_FONT));  // the display reads it
   im.view_top_row = int16_t(get16(r + R_VIEW_TOP));
   im.view_bottom_row = int16_t(get16(r + R_VIEW_BOTTOM));
   image_store(im.cursor_col, int16_t(get16(r + R_CURSOR_COL)));
@@ -425,7 +425,8 @@ void chain_apply(const ChainHandover& h) {
     SCREEN(handle, 0, 0, 0, 0, 1);
   }
   if (error_pending()) return;
-  if (h.font >= 0) image_set_font(h.font, write_page);
+  // The font of the write page; its cursor and view come with its record below.
+  if (h.font >= 0) image_store(write_page->font, uint32_t(h.font));
   for (const ChainPage& page : h.pages) {
     SCREEN(0, 0, page.number, 0, 0, 4 | 8);
     if (error_pending()) return;
