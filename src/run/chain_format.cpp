@@ -387,13 +387,15 @@ int chain_decode(const uint8_t* bytes, size_t size, ChainHandover& out) {
   }
   if (out.pages.empty() || tag != CHAIN_TAG_PAGES) return MALFORMED;
   if (!in.i32(&out.write_page) || !in.i32(&out.display_page) || !in.i32(&tag)) return TRUNCATED;
+  // The write page comes with its record (which completes the font change above); the
+  // display page is one of the pages or page 0.
   auto handed_over = [&](int32_t n) {
-    if (n == 0) return true;
     for (const ChainPage& p : out.pages)
       if (p.number == n) return true;
     return false;
   };
-  if (!handed_over(out.write_page) || !handed_over(out.display_page)) return MALFORMED;
+  if (!handed_over(out.write_page) || (out.display_page != 0 && !handed_over(out.display_page)))
+    return MALFORMED;
   if (tag == CHAIN_TAG_PALETTE) {
     if (shape.bytes_per_pixel == 4) return MALFORMED;
     for (uint32_t& c : out.palette) {

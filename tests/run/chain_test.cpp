@@ -409,6 +409,7 @@ TEST(ChainDecode, MalformedFilesAreRefused) {
       {"negative page number", image().raw(s.page(-1).b).raw(tail(0, 0).b).raw(end()).b, 5},
       {"page number beyond the page table", image().raw(s.page(1 << 30).b).raw(tail(0, 0).b).raw(end()).b, 5},
       {"write page not handed over", image().raw(pages()).raw(tail(2, 0).b).raw(end()).b, 5},
+      {"write page 0 not handed over", image().raw(s.page(1).b).raw(tail(0, 0).b).raw(end()).b, 5},
       {"display page not handed over", image().raw(pages()).raw(tail(1, 7).b).raw(end()).b, 5},
       {"record of another width", image().raw(s.page(0, s.record_with(20, le(65, 2))).b).raw(tail(0, 0).b).raw(end()).b, 5},
       {"record of another mode", image().raw(s.page(0, s.record_with(32, le(12, 2))).b).raw(tail(0, 0).b).raw(end()).b, 5},
