@@ -20,7 +20,9 @@ constexpr size_t TAIL_LENGTH = MARKER_LENGTH + FILE_NAME_LENGTH;
 // ---- The file, whole ------------------------------------------------------------------------
 
 // A system error number as the BASIC error a file statement would raise.
-int file_error(int e) { return e == ENOENT ? 53 : e == EACCES || e == EPERM ? 70 : e == ENOSPC ? 61 : 75; }
+int file_error(int e) {
+  return e == ENOENT ? 53 : e == EACCES || e == EPERM ? 70 : e == ENOSPC ? 61 : 75;
+}
 
 bool read_handover(const std::string& path, std::vector<uint8_t>& bytes) {
   int e = platform_read_whole_file(path, bytes);
@@ -88,7 +90,8 @@ bool chain_marker_present(const std::string& command) {
   const size_t n = command.size();
   if (n < TAIL_LENGTH) return false;
   if (command.compare(n - 4, 4, ".tmp") != 0) return false;
-  return command.compare(n - TAIL_LENGTH, MARKER_LENGTH + 5, std::string(CHAIN_MARKER) + "chain") == 0;
+  const std::string head = std::string(CHAIN_MARKER) + "chain";
+  return command.compare(n - TAIL_LENGTH, head.size(), head) == 0;
 }
 
 void chain_receive() {

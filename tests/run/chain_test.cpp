@@ -140,7 +140,8 @@ ScreenCopy copy_screen() {
     if (!s) continue;
     const RtImage* im = image_slot(s);
     PageCopy page{p, *im, {}, {}};
-    page.pixels.assign(im->pixels, im->pixels + size_t(im->width) * im->height * im->bytes_per_pixel);
+    size_t n = size_t(im->width) * im->height * im->bytes_per_pixel;
+    page.pixels.assign(im->pixels, im->pixels + n);
     if (im->palette) page.palette.assign(im->palette, im->palette + 256);
     c.pages.push_back(std::move(page));
   }
@@ -370,7 +371,11 @@ TEST(ChainDecode, MalformedFilesAreRefused) {
   const auto end = [] { return Bytes().i32(CHAIN_TAG_END).i32(0).b; };
   const auto pages = [&] { return Bytes().raw(s.page(0).b).raw(s.page(1).b).b; };
   const std::vector<uint8_t> good =
-      image().i32(CHAIN_TAG_FONT).i32(8).raw(pages()).raw(tail(1, 0).b).raw(s.palette()).raw(end()).b;
+      image().i32(CHAIN_TAG_FONT).i32(8).raw(pages()).raw(tail(1, 0).b).raw(s.palette()).raw(end())
+          .b;
+  const auto one_page = [&](const std::vector<uint8_t>& record) {
+    return image().raw(s.page(0, record).b).raw(tail(0, 0).b).raw(end()).b;
+  };
   const float nan = std::nanf("");
   uint32_t nan_bits;
   std::memcpy(&nan_bits, &nan, 4);
@@ -381,46 +386,67 @@ TEST(ChainDecode, MalformedFilesAreRefused) {
     int error;
   } cases[] = {
       {"well formed", good, 0},
+      {"one page, well formed", one_page(s.record), 0},
       {"directory length beyond the file", Bytes().i32(512).i32(1000).raw({'/', 'd'}).b, 62},
       {"negative directory length", Bytes().i32(512).i32(-1).raw(good).b, 5},
       {"no screen block", Bytes().dir("/d").raw(end()).b, 5},
       {"unknown tag first", Bytes().dir("/d").i32(300).raw(pages()).b, 5},
       {"font before the screen",
-       Bytes().dir("/d").i32(CHAIN_TAG_FONT).i32(8).i32(CHAIN_TAG_IMAGE).i32(13).i32(64).i32(32).raw(pages()).raw(tail(1, 0).b).raw(end()).b, 5},
-      {"font after the pages", image().raw(pages()).i32(CHAIN_TAG_FONT).i32(8).raw(tail(1, 0).b).raw(end()).b, 5},
-      {"palette before the page selection", image().raw(pages()).raw(s.palette()).raw(tail(1, 0).b).raw(end()).b, 5},
+       Bytes().dir("/d").i32(CHAIN_TAG_FONT).i32(8).i32(CHAIN_TAG_IMAGE).i32(13).i32(64).i32(32).b,
+       5},
+      {"font after the pages",
+       image().raw(pages()).i32(CHAIN_TAG_FONT).i32(8).raw(tail(1, 0).b).raw(end()).b, 5},
+      {"palette before the page selection",
+       image().raw(pages()).raw(s.palette()).raw(tail(1, 0).b).raw(end()).b, 5},
       {"page selection before the pages", image().raw(tail(0, 0).b).raw(pages()).raw(end()).b, 5},
       {"no pages", image().raw(tail(0, 0).b).raw(end()).b, 5},
       {"no end tag", image().raw(pages()).raw(tail(1, 0).b).i32(0).b, 5},
-      {"nothing after the end tag", image().raw(pages()).raw(tail(1, 0).b).i32(CHAIN_TAG_END).b, 62},
-      {"text mode without its size", Bytes().dir("/d").i32(CHAIN_TAG_SCREEN).i32(0).raw(pages()).b, 5},
+      {"nothing after the end tag",
+       image().raw(pages()).raw(tail(1, 0).b).i32(CHAIN_TAG_END).b, 62},
+      {"text mode without its size",
+       Bytes().dir("/d").i32(CHAIN_TAG_SCREEN).i32(0).raw(pages()).b, 5},
       {"text size after a graphics mode",
        Bytes().dir("/d").i32(CHAIN_TAG_SCREEN).i32(13).i32(CHAIN_TAG_TEXT).i32(80).i32(25).b, 5},
       {"a mode SCREEN does not have", Bytes().dir("/d").i32(CHAIN_TAG_SCREEN).i32(5).b, 5},
-      {"an any-size mode as a screen mode", Bytes().dir("/d").i32(CHAIN_TAG_SCREEN).i32(256).b, 5},
+      {"an any-size mode as a screen mode",
+       Bytes().dir("/d").i32(CHAIN_TAG_SCREEN).i32(256).b, 5},
       {"text size of no page",
        Bytes().dir("/d").i32(CHAIN_TAG_SCREEN).i32(0).i32(CHAIN_TAG_TEXT).i32(65536).i32(1).b, 5},
       {"image pages larger than the file",
        Bytes().dir("/d").i32(CHAIN_TAG_IMAGE).i32(32).i32(65535).i32(65535).raw(pages()).b, 62},
       {"text pages larger than the file",
-       Bytes().dir("/d").i32(CHAIN_TAG_SCREEN).i32(0).i32(CHAIN_TAG_TEXT).i32(4096).i32(4096).raw(pages()).b, 62},
+       Bytes().dir("/d").i32(CHAIN_TAG_SCREEN).i32(0).i32(CHAIN_TAG_TEXT).i32(4096).i32(4096)
+           .raw(pages()).b,
+       62},
       {"image of no size", Bytes().dir("/d").i32(CHAIN_TAG_IMAGE).i32(13).i32(0).i32(32).b, 5},
-      {"a font that is not built in", image().i32(CHAIN_TAG_FONT).i32(3).raw(pages()).raw(tail(1, 0).b).raw(end()).b, 5},
-      {"negative page number", image().raw(s.page(-1).b).raw(tail(0, 0).b).raw(end()).b, 5},
-      {"page number beyond the page table", image().raw(s.page(1 << 30).b).raw(tail(0, 0).b).raw(end()).b, 5},
+      {"a font that is not built in",
+       image().i32(CHAIN_TAG_FONT).i32(3).raw(pages()).raw(tail(1, 0).b).raw(end()).b, 5},
+      {"negative page number", image().raw(s.page(-1).b).b, 5},
+      {"page number beyond the page table", image().raw(s.page(1 << 30).b).b, 5},
       {"write page not handed over", image().raw(pages()).raw(tail(2, 0).b).raw(end()).b, 5},
-      {"write page 0 not handed over", image().raw(s.page(1).b).raw(tail(0, 0).b).raw(end()).b, 5},
+      {"write page 0 not handed over",
+       image().raw(s.page(1).b).raw(tail(0, 0).b).raw(end()).b, 5},
       {"display page not handed over", image().raw(pages()).raw(tail(1, 7).b).raw(end()).b, 5},
-      {"record of another width", image().raw(s.page(0, s.record_with(20, le(65, 2))).b).raw(tail(0, 0).b).raw(end()).b, 5},
-      {"record of another mode", image().raw(s.page(0, s.record_with(32, le(12, 2))).b).raw(tail(0, 0).b).raw(end()).b, 5},
-      {"record of a text page", image().raw(s.page(0, s.record_with(17, {1})).b).raw(tail(0, 0).b).raw(end()).b, 5},
-      {"record of a console page", image().raw(s.page(0, s.record_with(18, {1})).b).raw(tail(0, 0).b).raw(end()).b, 5},
-      {"cursor row below the page", image().raw(s.page(0, s.record_with(58, le(5, 2))).b).raw(tail(0, 0).b).raw(end()).b, 5},
-      {"view beyond the rows", image().raw(s.page(0, s.record_with(54, le(9, 2))).b).raw(tail(0, 0).b).raw(end()).b, 5},
-      {"graphics viewport outside the page", image().raw(s.page(0, s.record_with(92, le(64, 4))).b).raw(tail(0, 0).b).raw(end()).b, 5},
-      {"record font not built in", image().raw(s.page(0, s.record_with(48, le(20, 4))).b).raw(tail(0, 0).b).raw(end()).b, 5},
-      {"not-a-number graphics cursor", image().raw(s.page(0, s.record_with(108, le(nan_bits, 4))).b).raw(tail(0, 0).b).raw(end()).b, 5},
-      {"transparent colour beyond the palette", image().raw(s.page(0, s.record_with(76, le(256, 4))).b).raw(tail(0, 0).b).raw(end()).b, 5},
+      {"record of another width",
+       one_page(s.record_with(20, le(65, 2))), 5},
+      {"record of another mode",
+       one_page(s.record_with(32, le(12, 2))), 5},
+      {"record of a text page",
+       one_page(s.record_with(17, {1})), 5},
+      {"record of a console page",
+       one_page(s.record_with(18, {1})), 5},
+      {"cursor row below the page",
+       one_page(s.record_with(58, le(5, 2))), 5},
+      {"view beyond the rows",
+       one_page(s.record_with(54, le(9, 2))), 5},
+      {"graphics viewport outside the page",
+       one_page(s.record_with(92, le(64, 4))), 5},
+      {"record font not built in",
+       one_page(s.record_with(48, le(20, 4))), 5},
+      {"not-a-number graphics cursor",
+       one_page(s.record_with(108, le(nan_bits, 4))), 5},
+      {"transparent colour beyond the palette",
+       one_page(s.record_with(76, le(256, 4))), 5},
   };
   for (const Case& c : cases) {
     ChainHandover h;
@@ -437,7 +463,8 @@ TEST(ChainDecode, PointerFieldsAreWrittenAsZeroAndIgnored) {
   const SmallScreen s;
   for (size_t at : {size_t(0), size_t(64), size_t(72)}) EXPECT_EQ(s.record[at], 0);
   std::vector<uint8_t> rec = s.record;
-  for (size_t at : {size_t(0), size_t(64), size_t(72)}) std::fill_n(rec.begin() + long(at), 4, 0xEE);
+  for (size_t at : {size_t(0), size_t(64), size_t(72)})
+    std::fill_n(rec.begin() + long(at), 4, 0xEE);
   std::vector<uint8_t> file = Bytes().dir("/d").i32(CHAIN_TAG_IMAGE).i32(13).i32(64).i32(32)
                                   .raw(s.page(0, rec).b).i32(CHAIN_TAG_PAGES).i32(0).i32(0)
                                   .i32(CHAIN_TAG_END).i32(0).b;
@@ -472,17 +499,19 @@ TEST(ChainDecode, RandomlyDamagedFilesAreRefusedOrTakenOverCleanly) {
     int edits = 1 + int(rng() % 4);
     for (int e = 0; e < edits && !f.empty(); ++e) {
       size_t at = rng() % f.size();
+      const size_t word = at & ~size_t(3);
       switch (rng() % 5) {
         case 0: f[at] = uint8_t(rng()); break;
         case 1: f.resize(at); break;
         case 2: {  // an aligned 32-bit field set to a value that matters to the format
-          at &= ~size_t(3);
-          int32_t v = interesting[rng() % std::size(interesting)];
-          for (int i = 0; i < 4 && at + size_t(i) < f.size(); ++i) f[at + size_t(i)] = uint8_t(uint32_t(v) >> (8 * i));
+          uint32_t v = uint32_t(interesting[rng() % std::size(interesting)]);
+          for (size_t i = 0; i < 4 && word + i < f.size(); ++i) f[word + i] = uint8_t(v >> (8 * i));
           break;
         }
-        case 3: f.erase(f.begin() + long(at & ~size_t(3)), f.begin() + long(std::min(f.size(), (at & ~size_t(3)) + 4))); break;
-        case 4: f.insert(f.begin() + long(at & ~size_t(3)), 4, uint8_t(rng())); break;
+        case 3:
+          f.erase(f.begin() + long(word), f.begin() + long(std::min(f.size(), word + 4)));
+          break;
+        case 4: f.insert(f.begin() + long(word), 4, uint8_t(rng())); break;
       }
     }
     ChainHandover h;
