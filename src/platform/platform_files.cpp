@@ -322,6 +322,7 @@ int pf_serial_open(int port, bool read, bool write, const PfSerialSettings& s, i
     case 4: t.c_cflag |= PARENB | PARODD | CMSPAR; break;
     default: break;
   }
+  t.c_iflag &= ~INPCK;
   if (s.parity != 0) t.c_iflag |= INPCK;
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
