@@ -18,3 +18,10 @@ void events_set_wake(void (*wake)());
 
 // Runs every ready key trap, then every fired timer (program thread, from check_event).
 void dispatch_events();
+
+// Output a subsystem holds back (the file layer's write buffers). The holder installs its
+// flush; every wait of the program thread calls flush_held_output before it sleeps, and
+// request_output_flush (any thread) makes the next statement check flush.
+void events_set_output_flush(void (*flush)());
+void flush_held_output();
+void request_output_flush();
