@@ -38,9 +38,6 @@ std::string platform_temp_directory();
 int platform_create_new_file(const std::string& path);
 bool platform_file_exists(const std::string& path);  // any kind of file
 bool platform_remove_file(const std::string& path);
-// A whole file read or written at once; 0 or the system's error number.
-int platform_read_whole_file(const std::string& path, std::vector<uint8_t>& bytes);
-int platform_write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes);
 // Replaces this process with the program at `path` (no shell, no search), `args` its
 // arguments after the program name. Every descriptor above standard error is closed by the
 // replacement. Returns only on failure, with false.

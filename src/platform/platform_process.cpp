@@ -48,43 +48,6 @@ bool platform_file_exists(const std::string& path) {
 
 bool platform_remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
 
-int platform_read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  uint8_t buffer[65536];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      close(fd);
-      return e;
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  close(fd);
-  return 0;
-}
-
-int platform_write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return errno;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      close(fd);
-      return e;
-    }
-    done += size_t(n);
-  }
-  return close(fd) == 0 ? 0 : errno;
-}
-
 namespace {
 
 // Marks every descriptor above standard error close-on-exec, so that they close only

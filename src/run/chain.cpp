@@ -2,9 +2,10 @@
 // checked in chain_format.cpp; here they travel through files and processes.
 #include "run/chain.h"
 
-#include <cerrno>
+#include <cstring>
 #include <random>
 
+#include "files/files.h"
 #include "frame/errors.h"
 #include "platform/platform.h"
 #include "run/chain_format.h"
@@ -17,28 +18,63 @@ constexpr size_t MARKER_LENGTH = 20;
 constexpr size_t FILE_NAME_LENGTH = 12;
 constexpr size_t TAIL_LENGTH = MARKER_LENGTH + FILE_NAME_LENGTH;
 
-// ---- The file, whole ------------------------------------------------------------------------
+// ---- The file, whole, through the file statements --------------------------------------
 
-// A system error number as the BASIC error a file statement would raise.
-int file_error(int e) {
-  return e == ENOENT ? 53 : e == EACCES || e == EPERM ? 70 : e == ENOSPC ? 61 : 75;
+constexpr int32_t MODE_BINARY = 2;
+constexpr int32_t ACCESS_READ = 2;
+constexpr int32_t ACCESS_WRITE = 3;
+
+// A file name as the file statements take it: a permanent string, freed when done.
+struct FileName {
+  RtString* string;
+  explicit FileName(const std::string& path) : string(string_new(uint32_t(path.size()), 0)) {
+    std::memcpy(string->text, path.data(), path.size());
+  }
+  ~FileName() { string_free(string); }
+  FileName(const FileName&) = delete;
+  FileName& operator=(const FileName&) = delete;
+};
+
+// Closes file number n even while an error is pending (CLOSE would return at once then).
+void close_file(int32_t n) {
+  if (!error_pending()) CLOSE(n, 1);
+  else if (n > 0 && file_number_state(n) == 1) file_close(file_number_record(n));
 }
 
 bool read_handover(const std::string& path, std::vector<uint8_t>& bytes) {
-  int e = platform_read_whole_file(path, bytes);
-  if (e) raise_error(file_error(e));
-  return e == 0;
+  // OPEN for BINARY would make a missing file; a missing hand-over is "File not found".
+  if (!platform_file_exists(path)) {
+    raise_error(53);
+    return false;
+  }
+  FileName name(path);
+  int32_t n = FREEFILE();
+  OPEN(name.string, MODE_BINARY, ACCESS_READ, 0, n, 0, 0);
+  int64_t size = LOF(n);
+  if (!error_pending() && size > 0) {
+    bytes.resize(size_t(size));
+    file_byte_read(n, -1, bytes.data(), size);
+    bytes.resize(size_t(file_bytes_read()));  // a file that shrank meanwhile reads short
+  }
+  close_file(n);
+  return !error_pending();
 }
 
 bool write_handover(const std::string& path, const std::vector<uint8_t>& bytes) {
-  int e = platform_write_whole_file(path, bytes);
-  if (e) raise_error(file_error(e));
-  return e == 0;
+  FileName name(path);
+  int32_t n = FREEFILE();
+  OPEN(name.string, MODE_BINARY, ACCESS_WRITE, 0, n, 0, 0);
+  file_byte_write(n, -1, bytes.data(), int64_t(bytes.size()));
+  close_file(n);
+  return !error_pending();
 }
 
-void close_every_file() {}
+void close_every_file() { files_close_all(); }
 
-bool delete_handover(const std::string& path) { return platform_remove_file(path); }
+void delete_handover(const std::string& path) {
+  FileName name(path);
+  KILL(name.string);
+}
 
 // ---- Finding the program --------------------------------------------------------------------
 
@@ -46,7 +82,8 @@ std::string find_program(std::string name) {
   for (char& c : name)
     if (c == '\\') c = '/';
   if (name.empty() || name.find('\0') != std::string::npos) return {};
-  if (name.find('/') != std::string::npos) return platform_file_exists(name) ? name : std::string();
+  if (name.find('/') != std::string::npos)
+    return platform_file_exists(name) ? name : std::string();
   const std::string dirs[] = {platform_current_directory(),
                               module_directory(platform_executable_path())};
   for (const std::string& dir : dirs) {
@@ -97,9 +134,17 @@ bool chain_marker_present(const std::string& command) {
 void chain_receive() {
   const std::string& command = command_line();
   if (!chain_marker_present(command)) return;
-  const std::string path = chain_file_path(command.substr(command.size() - FILE_NAME_LENGTH));
+  const std::string file_name = command.substr(command.size() - FILE_NAME_LENGTH);
+  const std::string path = chain_file_path(file_name);
   drop_marker();
   if (error_pending()) return;
+  // Only names CHAIN writes: anything else in those three places could be a path or a
+  // wildcard for the deletion below.
+  for (size_t i = 5; i < 8; ++i)
+    if (file_name[i] < '0' || file_name[i] > '9') {
+      raise_error(64);
+      return;
+    }
   std::vector<uint8_t> bytes;
   if (!read_handover(path, bytes)) return;
   ChainHandover handover;
@@ -129,7 +174,7 @@ void chain_send(const RtString* program) {
   }
   const std::string path = chain_file_path(name);
   if (!write_handover(path, bytes)) {
-    delete_handover(path);
+    platform_remove_file(path);  // KILL would do nothing with the error pending
     return;
   }
   close_every_file();

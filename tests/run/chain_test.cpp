@@ -12,6 +12,7 @@
 #include <functional>
 #include <random>
 
+#include "files/files.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "platform/platform.h"
@@ -44,6 +45,7 @@ int take_error() {
 
 void fresh_runtime() {
   reset_run_flags();
+  files_reset();
   strings_startup();
   screen_startup();
 }
@@ -291,19 +293,36 @@ TEST_F(ChainFiles, AFileThatCannotBeTakenOverChangesNothing) {
       {"pages larger than the file", patched(screen_at + 12, 65535), 62},
       {"directory length beyond the file", patched(4, int32_t(good.size())), 62},
       {"a tag out of order", patched(screen_at, CHAIN_TAG_FONT), 5},
+      {"empty", {}, 62},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(tmp_ / "chain123.tmp");
-    if (c.bytes.empty()) set_line("x " + MARKER + "chain123.tmp");
+    const bool missing = c.error == 53;
+    if (missing) set_line("x " + MARKER + "chain123.tmp");
     else hand_over(c.bytes, "x");
     chain_receive();
     EXPECT_EQ(take_error(), c.error);
     EXPECT_EQ(command_line(), "x");
     expect_same_screen(before, copy_screen());
     EXPECT_EQ(fs::current_path(), old_cwd_);
-    EXPECT_EQ(fs::exists(tmp_ / "chain123.tmp"), !c.bytes.empty());
+    EXPECT_EQ(fs::exists(tmp_ / "chain123.tmp"), !missing);  // never made, never deleted
+    EXPECT_EQ(FREEFILE(), 1);                                 // and not left open
   }
+}
+
+// The three characters after "chain" must be digits: a name with a wildcard or a slash
+// there names no hand-over file and deletes nothing.
+TEST_F(ChainFiles, OnlyDigitsNameAHandOverFile) {
+  const std::vector<uint8_t> good = chain_encode(work_.string());
+  write_file(tmp_ / "chain1?3.tmp", good);
+  write_file(tmp_ / "chain123.tmp", good);
+  set_line(MARKER + "chain1?3.tmp");
+  chain_receive();
+  EXPECT_EQ(take_error(), 64);
+  EXPECT_EQ(command_line(), "");
+  EXPECT_TRUE(fs::exists(tmp_ / "chain1?3.tmp"));
+  EXPECT_TRUE(fs::exists(tmp_ / "chain123.tmp"));
 }
 
 // ---- Refusing malformed files -------------------------------------------------------------
@@ -531,6 +550,14 @@ TEST(ChainDecode, RandomlyDamagedFilesAreRefusedOrTakenOverCleanly) {
 TEST_F(ChainFiles, AProgramThatCannotBeStartedLeavesNoFileBehind) {
   std::ofstream(work_ / "not-a-program") << "data";
   fs::current_path(work_);
+  // The files of the program are closed on the way (the start then fails).
+  OPEN(string_literal("own.dat"), 2, 0, 0, 3, 0, 0);
+  PUT_BYTES(3, 0, 0, "abc", 3);
+  chain_send(string_literal("not-a-program"));
+  EXPECT_EQ(take_error(), 75);
+  EXPECT_EQ(file_number_state(3), 0);
+  EXPECT_EQ(read_file(work_ / "own.dat"), std::vector<uint8_t>({'a', 'b', 'c'}));
+
   struct Case {
     std::string name;
     int error;
