@@ -19,6 +19,7 @@
 #include "run/chain.h"
 #include "run/chain_format.h"
 #include "run/program.h"
+#include "screen/draw.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "strings/strings.h"
