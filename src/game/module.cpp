@@ -1,7 +1,7 @@
 // The main module's variables and its prologue.
 #include "game/module.h"
 
-#include "frame/chain.h"
+#include "run/chain.h"
 #include "frame/errors.h"
 #include "platform/platform.h"
 

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "frame/errors.h"
+#include "frame/events.h"
 #include "frame/flags.h"
 #include "input/keyboard.h"
 #include "platform/platform.h"
@@ -35,6 +36,7 @@ constexpr int QUIET_POLLS = 100;
 constexpr int SHORT_REST_MS = 1, QUIET_REST_MS = 10;
 
 void nap(int ms) {
+  flush_held_output();
   auto hook = sleep_hook.load(std::memory_order_acquire);
   if (hook) hook(ms);
   else platform_sleep_ms(ms);
@@ -42,6 +44,7 @@ void nap(int ms) {
 
 // A slice of SLEEP: ends early when a key arrives after `seen`.
 void nap_or_key(int ms, uint32_t seen) {
+  flush_held_output();
   if (sleep_hook.load(std::memory_order_acquire)) nap(ms);
   else wait_key_arrival(seen, ms);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Start-up, before any other thread exists: makes the X library safe for the several
 // threads that open their own connections (window, message boxes, key watch).
@@ -28,6 +29,19 @@ bool platform_local_time(int64_t t, int* hours, int* minutes, int* seconds);
 std::string platform_executable_path();
 bool platform_change_directory(const std::string& dir);
 [[noreturn]] void platform_exit(int code);
+std::string platform_current_directory();     // empty when it cannot be told
+// The directory for temporary files: TMPDIR when it names a directory by an absolute
+// path, /tmp otherwise. No trailing slash.
+std::string platform_temp_directory();
+// Creates `path` as a new empty file readable and writable by the user only, never
+// opening one that exists. 0 created, 1 the name is taken, -1 any other failure.
+int platform_create_new_file(const std::string& path);
+bool platform_file_exists(const std::string& path);  // any kind of file
+bool platform_remove_file(const std::string& path);
+// Replaces this process with the program at `path` (no shell, no search), `args` its
+// arguments after the program name. Every descriptor above standard error is closed by the
+// replacement. Returns only on failure, with false.
+bool platform_exec(const std::string& path, const std::vector<std::string>& args);
 
 // Message boxes with no owner window.
 enum class BoxKind { ok, yes_no_system_modal };

@@ -3,6 +3,7 @@
 #include "display/display.h"
 #include "display/frame_ring.h"
 #include "display/window.h"
+#include "files/files.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "frame/timers.h"
@@ -38,7 +39,8 @@ void shutdown_process() {
   timers_wake();
   key_wake_waiters();  // a program thread resting on the key signal sees the shutdown now
   while (threads_finished.load(std::memory_order_acquire) != 3) platform_sleep_ms(16);
-  // Open files would be closed here; this runtime has no file statements yet.
+  // The program thread has parked: its files are closed here, on this thread.
+  files_close_all();
   platform_exit(0);
 }
 

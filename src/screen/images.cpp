@@ -78,6 +78,17 @@ bool mode_info(int32_t mode, ModeInfo* info) {
   return true;
 }
 
+bool mode_geometry(int32_t mode, int32_t* width, int32_t* height, int32_t* bytes_per_pixel,
+                   int32_t* bits_per_pixel) {
+  ModeInfo m{};
+  if (!mode_info(mode, &m)) return false;
+  *width = m.width;
+  *height = m.height;
+  *bytes_per_pixel = m.bytes_per_pixel;
+  *bits_per_pixel = m.bits_per_pixel;
+  return true;
+}
+
 // ---- Slots ----------------------------------------------------------------------------------
 
 RtImage* image_slot(int32_t slot) {
