@@ -23,8 +23,8 @@ struct MemoryTest : ::testing::Test {
   void SetUp() override {
     reset_run_flags();
     strings_startup();
+    screen_startup();  // first: freeing the last test's images releases their locks
     vars_startup();
-    screen_startup();
     memory_reset();
   }
   void TearDown() override {
