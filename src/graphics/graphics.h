@@ -103,6 +103,37 @@ int64_t paint_region(int32_t px, int32_t py, uint32_t fill, uint32_t stop);
 
 // ---- The DRAW language ---------------------------------------------------------------------
 
+// DRAW: runs a string of pen commands on the write page (the string is not freed).
+//   U D L R E F G H [n]   move n steps (1 without a number) up, down, left, right and along
+//                         the four diagonals, scaled by S and turned by A or TA
+//   M x,y  M+x,-y         move to a pixel of the page, or by an offset when a sign follows M
+//   B, N                  the next move draws nothing / leaves the pen where it was
+//   A n, TA n             turn to n x 90 degrees (n 0-3) / to n degrees
+//   C n, S n              pen colour (a whole number) / scale n / 4 (not negative)
+//   P fill,border         flood fill at the pen (whole numbers); the pen takes the fill colour
+//   X<reference>          run the string variable the reference names, then go on
+// Numbers: blanks first, one sign, digits with one point, or "=" and a variable reference
+// (variable_reference). Letters are case-insensitive; blanks and ";" separate commands. The
+// pen starts at the graphics cursor with draw_color, draw_angle and draw_scale, and its
+// final place becomes the graphics cursor. Pixels are stretched across by the aspect of the
+// screen mode (5/6 in modes 1, 7, 13; 5/12 in 2, 8; 35/48 in 9, 10), so U and R of the same
+// length look alike. Errors: 5 for a text page, a letter that is no command, a missing
+// number where one is needed, a malformed number or reference; 6 for X strings nested more
+// than 8,192 deep and for values that overflow (a pen beyond the range of a graphics
+// cursor, a colour beyond 32 bits). What came before the error has been drawn.
+void DRAW(RtString* commands);
+
+// Type codes of variable references.
+enum : int32_t {
+  VAR_INT8 = 1, VAR_UINT8 = 129, VAR_INT16 = 2, VAR_UINT16 = 130, VAR_INT32 = 20,
+  VAR_UINT32 = 148, VAR_INT64 = 5, VAR_UINT64 = 133, VAR_SINGLE = 4, VAR_DOUBLE = 8,
+  VAR_EXTENDED = 6, VAR_STRING = 3
+};
+// VARPTR$: a 3-byte temp string, the type code and the variable's 16-bit offset in the
+// low-memory data segment (little-endian); a string variable's offset is that of its 4-byte
+// low descriptor. An unknown type code or an offset outside 0-65535 is error 5.
+RtString* variable_reference(int32_t type, int32_t offset);
+
 
 
 // ---- Colour values and image attributes ----------------------------------------------------
