@@ -49,7 +49,7 @@ void map_user_exact(const RtImage* im, double x, double y, double* px, double* p
 void pixel_write_clipped(int64_t x, int64_t y, uint32_t colour) {
   RtImage* im = write_page;
   if (!im || im->is_text) return;
-  ClipBox b = drawing_box(im);
+  ClipRect b = drawing_box(im);
   if (x < b.x1 || x > b.x2 || y < b.y1 || y > b.y2) return;
   put_pixel(im, int32_t(x), int32_t(y), colour);
 }
@@ -263,7 +263,7 @@ void box_fill_user(float x1, float y1, float x2, float y2, uint32_t colour) {
   if (!map_user_point(im, x1, y1, &ax, &ay) || !map_user_point(im, x2, y2, &bx, &by)) return;
   if (ax > bx) std::swap(ax, bx);
   if (ay > by) std::swap(ay, by);
-  ClipBox c = drawing_box(im);
+  ClipRect c = drawing_box(im);
   if (bx < c.x1 || ax > c.x2 || by < c.y1 || ay > c.y2) return;
   surface_box_fill(im, int32_t(std::max<double>(ax, c.x1)), int32_t(std::max<double>(ay, c.y1)),
                    int32_t(std::min<double>(bx, c.x2)), int32_t(std::min<double>(by, c.y2)),

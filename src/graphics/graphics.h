@@ -69,15 +69,12 @@ void line_user(float x1, float y1, float x2, float y2, uint32_t colour, uint32_t
 void line_pixels(double x1, double y1, double x2, double y2, uint32_t colour);
 
 // A segment between whole-numbered pixel ends clipped to an inclusive rectangle.
-struct ClipBox {
-  int32_t x1, y1, x2, y2;
-};
 struct ClippedSegment {
   bool visible;
   int32_t x1, y1, x2, y2;  // clipped ends, inside the box when visible
   double skipped;          // pixels cut from the start (whole number, may exceed 2^31)
 };
-ClippedSegment clip_segment(double x1, double y1, double x2, double y2, const ClipBox& box);
+ClippedSegment clip_segment(double x1, double y1, double x2, double y2, const ClipRect& box);
 
 
 // ---- Circles, ellipses and arcs ------------------------------------------------------------

@@ -8,12 +8,12 @@
 
 // The rectangle drawing may touch: the viewport, cut to the page (a viewport is always on
 // its page; the cut keeps a stale one from reaching outside the pixels).
-inline ClipBox drawing_box(const RtImage* im) {
-  return ClipBox{std::max(im->view_x1, 0), std::max(im->view_y1, 0),
+inline ClipRect drawing_box(const RtImage* im) {
+  return ClipRect{std::max(im->view_x1, 0), std::max(im->view_y1, 0),
                  std::min<int32_t>(im->view_x2, im->width - 1),
                  std::min<int32_t>(im->view_y2, im->height - 1)};
 }
-inline bool in_box(const ClipBox& b, double x, double y) {
+inline bool in_box(const ClipRect& b, double x, double y) {
   return x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2;
 }
 

@@ -14,7 +14,7 @@ namespace {
 // box whose crossing lies within the other axis's bounds; false when none does. The slopes
 // are taken before the move: sy = dy / |dx|, sx = dx / |dy|. An edge qualifies only when
 // the segment heads toward it, so its divisor is never zero.
-bool move_to_edge(double x, double y, double ox, double oy, const ClipBox& b, double* nx,
+bool move_to_edge(double x, double y, double ox, double oy, const ClipRect& b, double* nx,
                   double* ny) {
   double sx = (ox - x) / std::fabs(oy - y), sy = (oy - y) / std::fabs(ox - x);
   if (x > b.x2 && ox < x) {
@@ -43,7 +43,7 @@ inline int32_t round_away(float v) { return int32_t(v >= 0 ? v + 0.5f : v - 0.5f
 // single-precision value growing by its total change / d each step. A pixel is drawn when
 // the pattern, rotated left by one first, has its lowest bit set. A minor coordinate that
 // single-precision drift carries past the box is not drawn.
-void draw_segment(RtImage* im, const ClippedSegment& s, const ClipBox& b, uint32_t colour,
+void draw_segment(RtImage* im, const ClippedSegment& s, const ClipRect& b, uint32_t colour,
                   uint32_t pattern) {
   int32_t dx = s.x2 - s.x1, dy = s.y2 - s.y1;
   int32_t d = std::max(std::abs(dx), std::abs(dy));
@@ -83,7 +83,7 @@ void draw_segment(RtImage* im, const ClippedSegment& s, const ClipBox& b, uint32
 
 }  // namespace
 
-ClippedSegment clip_segment(double x1, double y1, double x2, double y2, const ClipBox& b) {
+ClippedSegment clip_segment(double x1, double y1, double x2, double y2, const ClipRect& b) {
   ClippedSegment r{false, 0, 0, 0, 0, 0};
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
     return r;
@@ -116,7 +116,7 @@ void line_pixels(double x1, double y1, double x2, double y2, uint32_t colour) {
   if (error_pending()) return;
   RtImage* im = write_page;
   if (!im || im->is_text) return;
-  ClipBox b = drawing_box(im);
+  ClipRect b = drawing_box(im);
   ClippedSegment s = clip_segment(x1, y1, x2, y2, b);
   if (s.visible) draw_segment(im, s, b, colour, 0xFFFFFFFFu);
 }
@@ -127,7 +127,7 @@ void line_user(float x1, float y1, float x2, float y2, uint32_t colour, uint32_t
   if (!im || im->is_text) return;
   double ax, ay, bx, by;
   if (!map_user_point(im, x1, y1, &ax, &ay) || !map_user_point(im, x2, y2, &bx, &by)) return;
-  ClipBox b = drawing_box(im);
+  ClipRect b = drawing_box(im);
   ClippedSegment s = clip_segment(ax, ay, bx, by, b);
   if (!s.visible) return;
   uint32_t pattern = (style & 0xFFFF) * 0x10001u;

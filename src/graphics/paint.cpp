@@ -43,7 +43,7 @@ struct Filler {
   RtImage* im;
   Pixel* px;
   size_t width;
-  ClipBox box;
+  ClipRect box;
   Pixel stop;
   uint32_t fill;
   bool store;  // 1-byte page, blend_off or an opaque colour: the fill is stored
@@ -130,7 +130,7 @@ int64_t paint_region(int32_t x, int32_t y, uint32_t fill, uint32_t stop) {
   if (error_pending()) return 0;
   RtImage* im = write_page;
   if (!im || im->is_text || !im->pixels) return 0;
-  ClipBox box = drawing_box(im);
+  ClipRect box = drawing_box(im);
   if (!in_box(box, x, y)) return 0;
   if (!visited_for(size_t(im->width) * im->height)) {
     raise_error(509);

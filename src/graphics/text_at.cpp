@@ -23,8 +23,7 @@ void print_at_point(float x, float y, RtString* text, int32_t image, int32_t fla
   }
   double px, py;
   if (!map_user_point(im, x, y, &px, &py)) return;
-  ClipBox box = drawing_box(im);
-  ClipRect clip{box.x1, box.y1, box.x2, box.y2};
+  ClipRect clip = drawing_box(im);
   uint32_t font = im->font;
   if (font >= uint32_t(FONT_COUNT) || !font_glyph(font, 0)) return;  // loaded fonts: none yet
   int32_t fw = font_metrics[font].width, fh = font_metrics[font].height;

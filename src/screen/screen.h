@@ -134,11 +134,6 @@ int32_t image_rows(const RtImage* image);
 int32_t image_columns(const RtImage* image);
 
 // Pixel writing, blending, rectangles and glyphs: screen/draw.h.
-// Fills the inclusive pixel rectangle (x1, y1)-(x2, y2) of a pixel surface, cut to the
-// surface: a 1-byte surface with colour AND color_mask; a 32-bit surface by the rules of
-// pixel_write when blend is true (callers pass !blend_off), else storing the colour.
-void surface_box_fill(RtImage* im, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                      uint32_t colour, bool blend);
 
 // Passed-flag bits of SCREEN: bit 0 mode, bit 1 colour switch, bit 2 active page,
 // bit 3 visual page, bit 4 the ignored last argument.

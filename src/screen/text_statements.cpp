@@ -4,6 +4,7 @@
 
 #include "frame/errors.h"
 #include "frame/lowmem.h"
+#include "screen/draw.h"
 #include "screen/screen.h"
 #include "screen/screen_internal.h"
 #include "screen/text.h"

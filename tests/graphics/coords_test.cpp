@@ -146,6 +146,7 @@ TEST_F(Coords, TextPageRefusesEveryStatement) {
       [] { POINT(0.0); }, [] { VIEW(0, 0, 0, 0, 0, 0, 0); }, [] { WINDOW(0, 0, 0, 0, 0); },
       [] { LINE(0, 0, 1, 1, 0, 0, 0, 1); },
       [] { PAINT(0, 0, 0, 0, 0); },
+      [] { CIRCLE(0, 0, 1, 0, 0, 0, 0, 0); },
   };
   for (auto call : calls) {
     call();

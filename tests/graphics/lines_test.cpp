@@ -90,7 +90,7 @@ TEST_F(Lines, BoxCornersBlendTwice) {
 }
 
 TEST_F(Lines, ClipSegmentReportsSkippedPixels) {
-  const ClipBox b{0, 0, 99, 99};
+  const ClipRect b{0, 0, 99, 99};
   struct Case {
     double x1, y1, x2, y2;
     bool visible;
