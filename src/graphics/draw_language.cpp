@@ -187,15 +187,23 @@ bool comma(Source& s) {
   return true;
 }
 
-// Moves the pen by (dx, dy) pixels (target absolute when absolute), drawing unless B.
+// The nearest whole number, ties to even (the rounding of the current mode, which is to
+// nearest): adding and taking away 1.5 x 2^52 drops the fraction. Cheaper than the library
+// call, which saves and restores the floating-point state each time.
+inline double nearest(double v) {
+  constexpr double magic = 6755399441055744.0;
+  if (!(std::fabs(v) < 2251799813685248.0)) return v;  // already whole (or not finite)
+  return (v + magic) - magic;  // not folded: floating-point sums are never reassociated
+}
+
+// Moves the pen to (tx, ty), drawing unless B.
 bool move(Pen& p, double tx, double ty) {
   if (!(std::fabs(tx) <= FLT_MAX) || !(std::fabs(ty) <= FLT_MAX)) {
     raise_error(6);  // the pen must stay a graphics cursor
     return false;
   }
   if (!p.blank)
-    line_pixels(std::nearbyint(p.x), std::nearbyint(p.y), std::nearbyint(tx), std::nearbyint(ty),
-                p.colour);
+    line_pixels(nearest(p.x), nearest(p.y), nearest(tx), nearest(ty), p.colour);
   if (!p.stay) {
     p.x = tx;
     p.y = ty;
