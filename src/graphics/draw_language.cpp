@@ -31,7 +31,8 @@ struct Pen {
   double x, y;        // page pixels
   uint32_t colour;
   double aspect, inv;
-  double ux, uy, rx, ry, ex, ey, fx, fy;  // the U, R, E, F vectors (others are negatives)
+  double ux, uy, rx, ry;  // the U and R vectors (M's relative form turns with them)
+  double vx[8], vy[8];    // U D L R E F G H
   bool blank, stay;   // B and N
 };
 
@@ -65,9 +66,24 @@ void build_vectors(Pen& p, double angle) {
   }
   p.ux = vx[0]; p.uy = vy[0];
   p.rx = vx[1]; p.ry = vy[1];
-  p.ex = vx[2]; p.ey = vy[2];
-  p.fx = vx[3]; p.fy = vy[3];
+  // U, D = -U, L = -R, R, E, F, G = -E, H = -F.
+  static constexpr int base[8] = {0, 0, 1, 1, 2, 3, 2, 3};
+  static constexpr double sign[8] = {1, -1, -1, 1, 1, 1, -1, -1};
+  for (int k = 0; k < 8; ++k) {
+    p.vx[k] = sign[k] * vx[base[k]];
+    p.vy[k] = sign[k] * vy[base[k]];
+  }
 }
+
+// The vector of a move letter (upper case): 0-7 for U D L R E F G H, -1 for other bytes.
+constexpr struct MoveTable {
+  int8_t index[256];
+  constexpr MoveTable() : index{} {
+    for (int i = 0; i < 256; ++i) index[i] = -1;
+    const char letters[] = "UDLREFGH";
+    for (int k = 0; k < 8; ++k) index[uint8_t(letters[k])] = int8_t(k);
+  }
+} move_table;
 
 inline int peek(const Source& s) { return s.pos < s.len ? s.text[s.pos] : -1; }
 
@@ -130,7 +146,18 @@ Num read_number(Source& s, double* out) {
     sign = true;
     ++s.pos;
   }
-  double v = 0, unit = 1;
+  // Whole numbers of up to 18 digits, the usual case, are gathered as integers.
+  int64_t whole = 0;
+  int32_t count = 0;
+  while (s.pos < s.len && count < 18) {
+    c = s.text[s.pos];
+    if (c < '0' || c > '9') break;
+    whole = whole * 10 + (c - '0');
+    ++count;
+    ++s.pos;
+  }
+  double v = double(whole), unit = 1;
+  digits = count > 0;
   for (;;) {
     c = peek(s);
     if (c >= '0' && c <= '9') {
@@ -228,31 +255,24 @@ void to_user(const Pen& p, float* ux, float* uy) {
   *uy = float(std::fmin(std::fmax(y, -FLT_MAX), FLT_MAX));
 }
 
-// One command at the source position; false after an error.
+// A move along vector k (U D L R E F G H) by the number that follows, 1 without one.
+inline bool step(Interpreter& in, int k) {
+  Pen& p = in.pen;
+  double n = 1;
+  Num r = read_number(in.cur, &n);
+  if (r == Num::missing) n = 1;
+  else if (r != Num::ok) return raise_error(r == Num::overflow ? 6 : 5), false;
+  double dx = p.vx[k] * n * p.inv, dy = p.vy[k] * n, scale = p.im->draw_scale;
+  return move(p, p.x + dx * scale, p.y + dy * scale);
+}
+
+// Any other command at the source position; false after an error.
 bool command(Interpreter& in, int letter) {
   Pen& p = in.pen;
   Source& s = in.cur;
   RtImage* im = p.im;
   double n = 0;
   switch (letter) {
-    case 'U': case 'D': case 'L': case 'R': case 'E': case 'F': case 'G': case 'H': {
-      Num r = read_number(s, &n);
-      if (r == Num::missing) n = 1;
-      else if (r != Num::ok) return raise_error(r == Num::overflow ? 6 : 5), false;
-      double vx, vy;
-      switch (letter) {
-        case 'U': vx = p.ux; vy = p.uy; break;
-        case 'D': vx = -p.ux; vy = -p.uy; break;
-        case 'R': vx = p.rx; vy = p.ry; break;
-        case 'L': vx = -p.rx; vy = -p.ry; break;
-        case 'E': vx = p.ex; vy = p.ey; break;
-        case 'G': vx = -p.ex; vy = -p.ey; break;
-        case 'F': vx = p.fx; vy = p.fy; break;
-        default: vx = -p.fx; vy = -p.fy; break;  // H
-      }
-      double dx = vx * n * p.inv, dy = vy * n;
-      return move(p, p.x + dx * im->draw_scale, p.y + dy * im->draw_scale);
-    }
     case 'M': {
       skip_blanks(s);
       int c = peek(s);
@@ -352,7 +372,9 @@ void DRAW(RtString* commands) {
     int c = s.text[s.pos++];
     if (c == ' ' || c == '\t' || c == ';') continue;
     if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-    if (!command(in, c)) return;
+    // Moves, the bulk of most strings, are told apart without a jump through the switch.
+    int k = move_table.index[c];
+    if (!(k >= 0 ? step(in, k) : command(in, c))) return;
   }
   to_user(p, &im->gfx_x, &im->gfx_y);
 }
