@@ -37,7 +37,7 @@ TEST_F(ColourTest, ConstructorsOnBothSurfaceKinds) {
       {1, 2, 3, 0x40, 1, 0x40010203},
       {1, 2, 3, 999, 1, 0xFF010203},
       {0, 0, 0xAA, 0, 0, 1},         // no transparent colour: alpha ignored
-      {0x55, 0x55, 0x55, -1, 2, 8},  // first of the equal entries (8 and the grey ramp)
+      {0x55, 0x55, 0x55, -1, 2, 8},  // 256 colours: an exact match ends the search
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(::testing::Message() << r.r << "," << r.g << "," << r.b << "," << r.a);
@@ -47,6 +47,12 @@ TEST_F(ColourTest, ConstructorsOnBothSurfaceKinds) {
     EXPECT_EQ(v, r.expected);
     EXPECT_EQ(take_error(), 0);
   }
+  // Equal distances go to the lower index; a 16-colour page searches only its 16 entries.
+  EXPECT_EQ(color_rgb(85, 0, 0, 0, 0), 0u);  // 85 from black and from 170, 0, 0
+  uint32_t grey = palette_256[22];
+  int32_t r = int32_t(grey >> 16 & 255), g = int32_t(grey >> 8 & 255), b = int32_t(grey & 255);
+  EXPECT_EQ(color_rgb(r, g, b, indexed, 1), 22u);
+  EXPECT_EQ(color_rgb(r, g, b, 0, 0), 8u);
   set_clear_color(3, 0, 1);
   EXPECT_EQ(color_rgba(255, 255, 255, 0, 0, 0), 3u);
   EXPECT_EQ(color_rgba(255, 255, 255, 1, 0, 0), 15u);
