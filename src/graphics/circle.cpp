@@ -89,6 +89,58 @@ void trace(RtImage* im, const ClipRect& b, double pcx, double pcy, double rx, do
   draw(pend_x, pend_y);
 }
 
+// The same trace for a full outline on a 1-byte page: no angles, direct stores. Coordinates
+// fit 32 bits here (the radius is at most about 667,000 and the box meets the viewport).
+template <bool Clip>
+void trace_full_bytes(RtImage* im, const ClipRect& b, double pcx, double pcy, double rx,
+                      double ry, int64_t n, uint32_t colour) {
+  double step = (std::numbers::pi / 2) / double(n);
+  double cs = std::cos(step), sn = std::sin(step);
+  uint8_t* pixels = im->pixels;
+  size_t width = im->width;
+  uint8_t byte = uint8_t(colour & im->color_mask);
+  int32_t cx = int32_t(pcx), cy = int32_t(pcy);
+  uint32_t w = uint32_t(b.x2 - b.x1), h = uint32_t(b.y2 - b.y1);
+  auto plot = [&](int32_t x, int32_t y) {
+    if (!Clip || (uint32_t(x - b.x1) <= w && uint32_t(y - b.y1) <= h))
+      image_store(pixels[size_t(y) * width + size_t(x)], byte);
+  };
+  // All four mirrors of (px, py) (py <= 0) lie inside when px <= reach_x and -py <= reach_y.
+  int32_t reach_x = std::min(cx - b.x1, b.x2 - cx), reach_y = std::min(cy - b.y1, b.y2 - cy);
+  auto draw = [&](int32_t px, int32_t py) {
+    if (Clip && !(px <= reach_x && -py <= reach_y)) {
+      plot(cx + px, cy + py);
+      plot(cx - px, cy + py);
+      plot(cx - px, cy - py);
+      plot(cx + px, cy - py);
+      return;
+    }
+    uint8_t* row_up = pixels + size_t(cy + py) * width;
+    uint8_t* row_down = pixels + size_t(cy - py) * width;
+    image_store(row_up[cx + px], byte);
+    image_store(row_up[cx - px], byte);
+    image_store(row_down[cx - px], byte);
+    image_store(row_down[cx + px], byte);
+  };
+  double c = 1, s = 0;
+  int32_t last_x = int32_t(rx + 0.5), last_y = 0, pend_x = last_x, pend_y = 0;
+  draw(last_x, last_y);
+  for (int64_t k = 1; k <= n; ++k) {
+    double c2 = cs * c + sn * s;
+    s = cs * s - sn * c;
+    c = c2;
+    int32_t px = int32_t(rx * c + 0.5), py = int32_t(ry * s - 0.5);
+    if (uint32_t(px - last_x + 1) > 2 || uint32_t(py - last_y + 1) > 2) {
+      draw(pend_x, pend_y);
+      last_x = pend_x;
+      last_y = pend_y;
+    }
+    pend_x = px;
+    pend_y = py;
+  }
+  draw(pend_x, pend_y);
+}
+
 // The outline of a very large ellipse where it crosses the box: for each column the rows
 // where the outline meets it, for each row the columns, each pixel once.
 void crossings(RtImage* im, const ClipRect& b, double pcx, double pcy, double rx, double ry,
@@ -177,7 +229,15 @@ void CIRCLE(double x, double y, double radius, uint32_t colour, double start, do
   double steps = std::trunc(TWO_PI * r / 4 + 0.5);
   Arc arc{start, end, wrap, full || (!wrap && start == 0 && end == TWO_PI)};
   if (start_line) radius_line(pcx, pcy, rx, ry, start, colour);
-  if (steps <= MAX_QUADRANT_STEPS) trace(im, b, pcx, pcy, rx, ry, int64_t(steps), arc, colour);
-  else crossings(im, b, pcx, pcy, rx, ry, arc, colour);
+  if (steps > MAX_QUADRANT_STEPS) crossings(im, b, pcx, pcy, rx, ry, arc, colour);
+  else if (arc.full && im->bytes_per_pixel == 1 && steps > 0) {
+    // A pixel of margin for the rounding: wholly inside, no clipping.
+    if (pcx - rx - 1 >= b.x1 && pcx + rx + 1 <= b.x2 && pcy - ry - 1 >= b.y1 &&
+        pcy + ry + 1 <= b.y2)
+      trace_full_bytes<false>(im, b, pcx, pcy, rx, ry, int64_t(steps), colour);
+    else
+      trace_full_bytes<true>(im, b, pcx, pcy, rx, ry, int64_t(steps), colour);
+  }
+  else trace(im, b, pcx, pcy, rx, ry, int64_t(steps), arc, colour);
   if (end_line) radius_line(pcx, pcy, rx, ry, end, colour);
 }
