@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "display/display.h"
 #include "frame/errors.h"
+#include "frame/flags.h"
 #include "graphics/graphics.h"
 
 namespace {
@@ -281,7 +281,7 @@ void set_font(int32_t font, int32_t image, int32_t passed) {
     // Every page of the screen changes font at once; the builder must not compose a frame
     // from a page half changed.
     display_handshake_begin();
-    cache_valid.store(0, std::memory_order_release);
+    surfaces_changed.store(1, std::memory_order_release);
     for (int32_t p = 0; p < page_count(); ++p) {
       int32_t s = page_table_slot(p);
       if (s) image_store(image_slot(s)->font, uint32_t(font));

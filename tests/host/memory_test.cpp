@@ -14,6 +14,7 @@
 #include "frame/vars.h"
 #include "host/memory.h"
 #include "screen/screen.h"
+#include "strings/string_vars.h"
 #include "strings/strings.h"
 #include "support/fake_platform.h"
 
