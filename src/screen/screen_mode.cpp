@@ -313,6 +313,7 @@ void width_any_size(RtImage* im, int32_t slot, int32_t cols, int32_t rows, int32
     surfaces_changed.store(1, std::memory_order_release);
     free_other_pages();
   }
+  image_release_memory_lock(im);
   if (im->flags & IMAGE_OWNS_PIXELS) std::free(im->pixels);
   im->pixels = pix;
   im->flags |= IMAGE_OWNS_PIXELS;
