@@ -1,7 +1,9 @@
 // A program module for the real-window key tests and the key-wait benchmark. It selects the
 // 640 x 480 screen, prints "ready" on standard output and then, by its first argument:
 //   echo   reads keys with INKEY$ in a polling loop and reports each string ("inkey" and
-//          its bytes in hex) and every key-hit code ("hit N"); "q" ends the loop with END
+//          its bytes in hex) and every key-hit code ("hit N"); "s" also reports the bytes
+//          waiting in the scan-code queue ("scan B..."), the held key codes other than its
+//          own ("held C...") and then "snap"; "q" ends the loop with END
 //   poll   reads keys with INKEY$ in a polling loop; reports "seen NS" (steady clock)
 //   spin   for comparison, the bare polling of the keyboard buffer with only a yield between
 //          empty polls; reports "seen NS" like poll
@@ -54,6 +56,31 @@ std::string poll_key() {
   return s;
 }
 
+// Every byte waiting in the scan-code queue. The queue never holds the same byte twice in a
+// row, and an empty queue answers its last byte again: a repeated byte ends it.
+std::string scan_bytes() {
+  std::string line = "scan";
+  for (int32_t last = -1;;) {
+    int32_t b = read_scan_port();
+    if (b == last) return line;
+    line += " " + std::to_string(b);
+    last = b;
+  }
+}
+
+// The held key codes, apart from "s" itself.
+std::string held_codes() {
+  std::string line = "held";
+  auto add = [&line](int32_t code) {
+    if (code != 's' && key_held(code)) line += " " + std::to_string(code);
+  };
+  for (int32_t c = 1; c <= 255; c++) add(c);
+  for (int32_t c = 256; c <= 0xFF00; c += 256) add(c);
+  for (int32_t c = 100000; c <= 100400; c++) add(c);
+  for (int32_t c = KEY_NAV0; c <= KEY_NUL; c++) add(c);
+  return line;
+}
+
 void echo_loop() {
   for (;;) {
     std::string s = poll_key();
@@ -66,6 +93,11 @@ void echo_loop() {
       line += hex;
     }
     say(line);
+    if (s == "s") {
+      say(scan_bytes());
+      say(held_codes());
+      say("snap");
+    }
     if (s == "q") break;
   }
   say("end");
