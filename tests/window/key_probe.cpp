@@ -7,6 +7,9 @@
 //   poll   reads keys with INKEY$ in a polling loop; reports "seen NS" (steady clock)
 //   spin   for comparison, the bare polling of the keyboard buffer with only a yield between
 //          empty polls; reports "seen NS" like poll
+//   timer  reads keys with INKEY$ in a polling loop while ON TIMER runs a handler every
+//          0.137 s; reports "late MS" (how long after its time each of 30 events ran), then
+//          "timer done"
 //   end    goes straight to END's wait; after a line "arm" on standard input it reports
 //          "seen NS ARRIVED" as soon as END has taken its key (ARRIVED: when the key layer
 //          had it)
@@ -17,7 +20,9 @@
 #include <string>
 #include <thread>
 
+#include "frame/events.h"
 #include "frame/flags.h"
+#include "frame/timers.h"
 #include "input/keyboard.h"
 #include "input/timing.h"
 #include "platform/platform.h"
@@ -118,6 +123,38 @@ void spin_loop() {
   }
 }
 
+// The timer's events against their times. The scheduler keeps each event's time in the
+// timer's last_fire (seconds of ms_tick); the handler's moment is read on the steady clock
+// and put on the same scale through one observed tick edge, so lateness is finer than 1 ms.
+int timer_number = 0;
+int timer_events = 0;
+long long edge_ns = 0;
+int64_t edge_tick = 0;
+
+void timer_handler(int, int32_t, int32_t) {
+  double now_ms = double(edge_tick) + double(now_ns() - edge_ns) / 1e6;
+  double due_ms = timer_table[timer_number].last_fire.load() * 1000;
+  char line[64];
+  std::snprintf(line, sizeof line, "late %.3f", now_ms - due_ms);
+  say(line);
+  if (++timer_events == 30) {
+    timer_off(timer_number);
+    say("timer done");
+  }
+}
+
+void timer_loop() {
+  int64_t t = platform_ms_tick();
+  while ((edge_tick = platform_ms_tick()) == t) {
+  }
+  edge_ns = now_ns();
+  events_set_handler_call(timer_handler);
+  timer_number = timer_allocate();
+  on_timer(timer_number, 0.137, 1, 0, 0);
+  timer_on(timer_number);
+  for (;;) poll_key();
+}
+
 void end_wait() {
   std::thread([] {
     std::string line;
@@ -145,6 +182,7 @@ void probe_main() {
   if (mode == "poll") poll_loop();
   if (mode == "spin") spin_loop();
   if (mode == "end") end_wait();
+  if (mode == "timer") timer_loop();
   echo_loop();
 }
 
