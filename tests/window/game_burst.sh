@@ -11,7 +11,7 @@ start_display
 letters=$(for _ in $(seq 50); do printf "q w e r t y u i o p "; done)
 
 # A fresh game at its prompt, the burst (as fast as xdotool sends keys), then two screenshots.
-burst_round() {
+burst() {
   launch_game game "$BIN/howl"
   key_until 20 "You are standing in your backyard. The smell of death lingering"
   wait_row 22 "> "
@@ -25,11 +25,11 @@ burst_round() {
   second=$(clock_text)
   ms=$(( ($(date +%s%N) - start) / 1000000 ))
   [ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ] ||
-    screen_fail "round $1: $ms ms after the burst the clock went from '$first' to '$second'"
-  kill -0 "$APP_PID" 2>/dev/null || fail "round $1: the game ended"
+    screen_fail "$ms ms after the burst the clock went from '$first' to '$second'"
+  kill -0 "$APP_PID" 2>/dev/null || fail "the game ended"
   kill "$APP_PID" 2>/dev/null
   wait "$APP_PID" 2>/dev/null
   APP_PID=
-  echo "ok: round $1, the clock ran in the two screenshots of the $ms ms after the burst"
+  echo "ok: the clock ran in the two screenshots of the $ms ms after the burst"
 }
-burst_round 1
+burst
