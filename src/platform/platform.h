@@ -64,19 +64,23 @@ struct LockStates {
   bool scroll_lock_on, caps_lock_on, num_lock_on;
 };
 LockStates platform_lock_states();
-// Whether the key that types the printable ASCII character `c` without modifiers is held
-// down now (asks the X server; false headless). Tells which key the window library meant
-// when it reports a key only as character 0 (Ctrl+2, Ctrl+Space).
+// Whether the key that types the ASCII character `c` without modifiers is held down now
+// (asks the X server; false headless): a printable character, or 8 Backspace, 9 Tab, 13
+// Enter (either Enter key) and 27 Esc. Tells which key the window library meant when it
+// reports a character that two keys type with Ctrl (Ctrl+2 and Ctrl+Space give 0, Ctrl+M
+// and Ctrl+Enter 13, Ctrl+[ and Esc 27).
 bool platform_char_key_held(char c);
 
 // What FreeGLUT does not report about our window, and what it cannot do with it. Window
 // thread only, after the window library created its window and made its GL context current.
 //
 // platform_watch_gl_window starts listening, on a connection of its own, to the window of
-// the current GL context; platform_poll_window hands every Pause and Break press and release
-// seen since the last call to on_key, and calls on_expose when part of the window was
-// uncovered.
-enum class WindowKey { pause, brk };
+// the current GL context, and asks the X server to report a held key's auto-repeat as
+// repeated presses alone (no release between them) on both connections, where the server
+// can; platform_poll_window hands every press and release seen since the last call of the
+// keys the window library does not report (Pause, Break, and Tab with Shift, which X calls
+// ISO_Left_Tab) to on_key, and calls on_expose when part of the window was uncovered.
+enum class WindowKey { pause, brk, back_tab };
 bool platform_watch_gl_window();
 void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)());
 // Asks the window manager to keep the watched window at exactly w x h (no sizing by the

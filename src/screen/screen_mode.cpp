@@ -404,7 +404,9 @@ void WIDTH(int32_t device, int32_t columns, int32_t rows, int32_t passed) {
     }
     int32_t font = (rws >= 50 ? 8 : rws >= 43 ? 14 : 16) + (cols <= 40);
     if (uint32_t(font) == im->font && cols == im->width && rws == im->height) return;
-    width_request = {cols, rws, font};
+    // Only what was given is recorded: a missing value follows the text-mode rules.
+    if ((passed & 3) == 3) width_request = {cols, rws, font};
+    else width_request = {(passed & 1) ? cols : 0, (passed & 2) ? rws : 0, 0};
     SCREEN(0, 0, 0, 0, 0, 1);
     return;
   }

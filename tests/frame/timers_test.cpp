@@ -111,8 +111,7 @@ TEST_F(Timers, StopKeepsTheEventOffClearsIt) {
   EXPECT_EQ(timer_table[n].fired.load(), 1);
   statement_end(1);
   EXPECT_TRUE(handlers_run.empty());  // stopped: held back
-  timer_on(n);
-  event_pending.store(1);
+  timer_on(n);                         // the held event runs at the next statement check
   statement_end(2);
   EXPECT_EQ(handlers_run, std::vector<int>{4});
 
@@ -125,6 +124,27 @@ TEST_F(Timers, StopKeepsTheEventOffClearsIt) {
   event_pending.store(1);
   statement_end(3);
   EXPECT_EQ(handlers_run, std::vector<int>{4});  // the cleared event never runs
+}
+
+// A program resting on the key signal (an INKEY$ loop, SLEEP) is woken when a timer fires,
+// not at the end of its rest.
+TEST_F(Timers, AFiringTimerEndsARestOnTheKeySignal) {
+  armed_timer(0.05, 4);
+  pass(1.0);
+  std::thread scheduler([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pass(1.1);
+  });
+  auto start = std::chrono::steady_clock::now();
+  wait_key_or_event(key_arrivals(), 5000);
+  auto waited = std::chrono::steady_clock::now() - start;
+  scheduler.join();
+  EXPECT_EQ(event_pending.load(), 1);
+  EXPECT_LT(waited, std::chrono::milliseconds(2500));
+  // Already pending: no rest at all.
+  start = std::chrono::steady_clock::now();
+  wait_key_or_event(key_arrivals(), 5000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
 }
 
 TEST_F(Timers, TimerWithoutHandlerNeverFiresAndLeavesSchedulerIdle) {
