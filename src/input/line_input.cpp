@@ -13,7 +13,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "display/display.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "input/keyboard.h"
