@@ -49,6 +49,8 @@ struct PointerMapping {
   std::atomic<int32_t> max_x, max_y;
 };
 extern PointerMapping pointer_mapping;
+// A window position in frame pixels through the current pointer mapping (any thread).
+void pointer_to_frame(int32_t window_x, int32_t window_y, int32_t* frame_x, int32_t* frame_y);
 
 // Test views of the window layer's state (window thread values, read after the fact).
 int32_t window_client_width();

@@ -17,8 +17,7 @@ namespace {
 // The message goes to a one-row text view on the bottom row of the page the player sees;
 // everything above it stays as the program left it.
 void show_message() {
-  write_page_slot = display_page_slot();
-  write_page = display_page();
+  set_write_page(display_page_slot());
   int32_t rows = image_rows(write_page);
   VIEW_PRINT(rows, rows, 1);
   uint32_t mark = string_mark();
