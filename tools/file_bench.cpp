@@ -2,7 +2,7 @@
 //   PRINT # of 1,000,000 lines of 20 bytes        against fputs
 //   LINE INPUT # over that file                    against fgets
 //   INPUT # of 1,000,000 comma-separated numbers   against strtod over a buffered read
-// Usage: file_bench [directory]   (default: the current directory). Best of three runs each.
+// Usage: file_bench [directory]   (default: the current directory). Best of five runs each.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +22,7 @@ constexpr int NUMBERS = 1000000;
 
 double best_ms(const std::function<void()>& run) {
   double best = 1e300;
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < 5; i++) {
     auto start = std::chrono::steady_clock::now();
     run();
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   {
     FILE* f = std::fopen(numbers.c_str(), "wb");
     for (int i = 0; i < NUMBERS; i++)
-      std::fprintf(f, "%d.%03d%s", (i * 7919) % 100000, i % 1000, i % 10 == 9 ? "\r\n" : ",");
+      std::fprintf(f, "%d.%03d%s", int(int64_t(i) * 7919 % 100000), i % 1000, i % 10 == 9 ? "\r\n" : ",");
     std::fclose(f);
   }
   double sum = 0;

@@ -96,7 +96,7 @@ void input_string(Reader& in, RtString* target) {
     while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.pop_back();
   }
   if (c == -2) return raise_error(status_error(in.status));
-  string_assign(target, string_from_bytes(field.data(), int32_t(field.size())));
+  string_assign(target, string_literal_len(field.data(), int32_t(field.size())));
 }
 
 // A number field as read: sign, significant digits (leading zeros dropped) and the decimal
