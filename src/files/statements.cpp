@@ -575,8 +575,11 @@ int32_t EOF_FUNCTION(int32_t n) {
   if (!f.can_read) return file_at_end(r) ? -1 : 0;
   // At the end of the data, or before a closing 26.
   const FileHandle& h = handle_table[r];
-  if (h.kind == 1 && f.position >= h.start && f.position < h.start + h.length)
-    return h.data[f.position - h.start] == 26 ? -1 : 0;
+  if (h.kind == 1 && f.position >= h.start && f.position < h.start + h.length) {
+    if (h.data[f.position - h.start] != 26) return 0;
+    f.at_eof = 1;  // as the sequential reader marks a 26
+    return -1;
+  }
   int32_t status = FILE_OK;
   int c = seq_peek(r, &status);
   if (c == -2) {
