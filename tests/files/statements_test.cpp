@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "file_fixture.h"
+#include "frame/flags.h"
 #include "frame/type_words.h"
+#include "input/keyboard.h"
 
 using FileStatements = FileTest;
 
@@ -376,4 +378,21 @@ TEST_F(FileStatements, ErrorsLeaveEverythingAlone) {
   CLOSE(1, 1);
   EXPECT_EQ(read_file("x"), "");
   EXPECT_FALSE(std::filesystem::exists("y"));
+}
+
+TEST_F(FileStatements, InputStringFromKeyboard) {
+  keyboard_reset();
+  on_char_key('a', true, 0);
+  on_char_key('a', false, 0);
+  on_special_key(101, true);  // Up: a two-byte key gives its 0 byte
+  on_special_key(101, false);
+  on_char_key('b', true, 0);
+  on_char_key('b', false, 0);
+  EXPECT_EQ(str(INPUT_STRING(3, 0, 0)), std::string("a\0b", 3));
+  EXPECT_EQ(str(INPUT_STRING(0, 0, 0)), "");
+  INPUT_STRING(-1, 0, 0);
+  EXPECT_EQ(error(), 52);
+  shutting_down.store(1);  // the shutdown ends the wait with what has come
+  EXPECT_EQ(str(INPUT_STRING(2, 0, 0)), "");
+  shutting_down.store(0);
 }
