@@ -34,8 +34,9 @@ uint64_t last_read = 0;
 bool hooks_installed = false;
 uint32_t held_writes = 0;  // buffers with bytes not yet on disk
 
-// The flush clock: a thread that, armed by the first held write, makes the program
-// thread's next statement check write everything out 50 ms later.
+// The flush clock: a thread that, while any write is held, asks every 50 ms for the
+// program thread's next statement check to write everything out (so no byte waits longer
+// than 100 ms). It sleeps on the armed word while nothing is held.
 std::atomic<int32_t> flush_armed{0};
 std::atomic<bool> flush_thread_started{false};
 constexpr int FLUSH_DELAY_MS = 50;
@@ -44,8 +45,7 @@ void flush_clock() {
   for (;;) {
     flush_armed.wait(0, std::memory_order_acquire);
     platform_sleep_ms(FLUSH_DELAY_MS);
-    request_output_flush();
-    flush_armed.wait(1, std::memory_order_acquire);  // until the program flushed
+    if (flush_armed.load(std::memory_order_acquire)) request_output_flush();
   }
 }
 
