@@ -8,8 +8,8 @@
 #include "display/builder.h"
 #include "display/display.h"
 #include "display/frame_ring.h"
+#include "frame/clock.h"
 #include "frame/flags.h"
-#include "input/timing.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 
@@ -106,6 +106,7 @@ void display_reset() {
   display_mode.store(1);
   display_handshake.store(0);
   display_pause.store(0);
+  surfaces_changed.store(0);
   display_suspend.store(0);
   frame_done.store(0);
   frame_counter.store(0);
@@ -131,6 +132,9 @@ void build_frame() {
     end_step();  // skip this frame; the window layer releases frames meanwhile
     return;
   }
+  // SCREEN or WIDTH changed the surfaces since the last run: the caches match nothing.
+  if (surfaces_changed.exchange(0, std::memory_order_acq_rel) != 0)
+    cache_valid.store(0, std::memory_order_relaxed);
   RtFrame* frame;
   if (image_load(page->mode) == 0) {
     frame = build_text_frame(page, w, h);

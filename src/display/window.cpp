@@ -23,8 +23,6 @@
 #include "display/display.h"
 #include "display/window_logic.h"
 #include "frame/flags.h"
-#include "input/keyboard.h"
-#include "input/mouse.h"
 #include "platform/platform.h"
 
 std::atomic<int32_t> follow_frame{1};
@@ -47,6 +45,7 @@ int fullscreen_scale = 0;
 int output_width = 0, output_height = 0;
 int saved_window = 0;
 bool window_gone = false;  // FreeGLUT destroyed the window after a close request
+WindowInput input{};       // the key and mouse layers' entry points, set before the thread
 
 std::atomic<int32_t> visibility_request{-1};  // -1 none, 0 hide, 1 show
 std::atomic<int32_t> reported_width{0}, reported_height{0}, resize_pending{0};
@@ -482,7 +481,7 @@ void on_close() {
   // FreeGLUT destroys the window after this callback; with the main loop kept running the
   // display thread sees the request at its next pass.
   window_gone = true;
-  window_event_hook(1, 0, 0);
+  if (input.event_hook) input.event_hook(1, 0, 0);
   // With no program code watching for close requests the process is ending: hold the window
   // thread here until the display thread's shutdown exits, so that FreeGLUT never gets to
   // destroy the window and run its loop on without it while the process goes down.
@@ -496,7 +495,7 @@ void on_close() {
 // window watch, buttons, motion and the wheel.
 
 void on_window_key(WindowKey key, bool down) {
-  window_event_hook(2, key == WindowKey::pause ? 100019 : 100318, down ? 1 : -1);
+  if (input.event_hook) input.event_hook(2, key == WindowKey::pause ? 100019 : 100318, down ? 1 : -1);
 }
 
 int glut_modifiers() { return glutGetModifiers() & 7; }
@@ -517,25 +516,29 @@ unsigned char key_behind_nul(unsigned char k, bool down) {
 }
 
 void on_keyboard(unsigned char k, int, int) {
-  on_char_key(key_behind_nul(k, true), true, glut_modifiers());
+  if (input.char_key) input.char_key(key_behind_nul(k, true), true, glut_modifiers());
 }
 void on_keyboard_up(unsigned char k, int, int) {
-  on_char_key(key_behind_nul(k, false), false, glut_modifiers());
+  if (input.char_key) input.char_key(key_behind_nul(k, false), false, glut_modifiers());
 }
-void on_special(int key, int, int) { on_special_key(key, true); }
-void on_special_up(int key, int, int) { on_special_key(key, false); }
+void on_special(int key, int, int) {
+  if (input.special_key) input.special_key(key, true);
+}
+void on_special_up(int key, int, int) {
+  if (input.special_key) input.special_key(key, false);
+}
 
 void on_mouse(int button, int state, int x, int y) {
-  if (state == GLUT_DOWN)
-    mouse_button_down(button, x, y);
-  else
-    mouse_button_up(button, x, y);
+  auto sink = state == GLUT_DOWN ? input.button_down : input.button_up;
+  if (sink) sink(button, x, y);
 }
 
-void on_motion(int x, int y) { mouse_motion(x, y); }
+void on_motion(int x, int y) {
+  if (input.motion) input.motion(x, y);
+}
 
 void on_wheel(int, int direction, int x, int y) {
-  if (direction != 0) mouse_wheel_step(direction, x, y);
+  if (direction != 0 && input.wheel_step) input.wheel_step(direction, x, y);
 }
 
 // ---- Window set-up -------------------------------------------------------------------------
@@ -560,6 +563,8 @@ void wait_for_window_gate() {
 }
 
 }  // namespace
+
+void window_connect_input(const WindowInput& sinks) { input = sinks; }
 
 void set_window_title(const char* title) {
   std::lock_guard<std::mutex> hold(title_lock);

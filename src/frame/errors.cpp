@@ -6,7 +6,6 @@
 
 #include "frame/events.h"
 #include "platform/platform.h"
-#include "run/program.h"
 
 namespace {
 

@@ -25,3 +25,7 @@ void dispatch_events();
 void events_set_output_flush(void (*flush)());
 void flush_held_output();
 void request_output_flush();
+
+// Program thread only, when the process ends: marks the thread finished (threads_finished
+// bit 0) and sleeps for good; the display thread's shutdown exits the process.
+[[noreturn]] void park_program_thread();

@@ -3,6 +3,7 @@
 // to the display thread's shutdown.
 #include "display/display.h"
 #include "files/files.h"
+#include "frame/events.h"
 #include "frame/flags.h"
 #include "input/keyboard.h"
 #include "input/timing.h"
