@@ -223,7 +223,17 @@ void KILL(RtString* pattern) {
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty()) return raise_error(53);
-  int status = pf_delete_matching(dir, name);
+  // A file this program has open is not deleted under it.
+  auto open_here = [](const PfIdentity& file) {
+    for (uint32_t i = 0; i < file_table_size; i++) {
+      const FileHandle& h = handle_table[i];
+      if (file_table[i].is_open && !file_table[i].com_port &&
+          h.identity.device == file.device && h.identity.inode == file.inode)
+        return true;
+    }
+    return false;
+  };
+  int status = pf_delete_matching(dir, name, open_here);
   if (status == FILE_DENIED) return raise_error(55);
   if (status != 0) return raise_error(53);
 }

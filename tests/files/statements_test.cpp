@@ -358,6 +358,11 @@ TEST_F(FileStatements, Kill) {
   EXPECT_EQ(error(), 53);
   KILL(lit("a3.txt"));  // only a directory matches
   EXPECT_EQ(error(), 53);
+  open("b1.txt", 3, 1);
+  KILL(lit("b*"));  // open in this program
+  EXPECT_EQ(error(), 55);
+  EXPECT_TRUE(std::filesystem::exists("b1.txt"));
+  CLOSE(1, 1);
   if (geteuid() != 0) {
     write_file("sub/locked", "x");
     chmod("sub", 0500);
