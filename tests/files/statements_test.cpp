@@ -178,13 +178,13 @@ TEST_F(FileStatements, InputNumbers) {
       {"1.7976931348623158E308", TYPE_DOUBLE, 0, 6},
       {"1E400", TYPE_DOUBLE, 0, 6},
       {"1E-400", TYPE_DOUBLE, 0, 0},
-      {"1E0000000000000000001", TYPE_DOUBLE, 0, 6},  // 19 exponent digits... but 1 significant
+      {"1E0000000000000000001", TYPE_DOUBLE, 10, 0},  // the exponent's leading zeros
+      {"1E1234567890123456789", TYPE_DOUBLE, 0, 6},   // 19 exponent digits
       {"abc", TYPE_DOUBLE, 0, 0},  // no digits: 0
       {"", TYPE_DOUBLE, 0, 62},
+      {"5", TYPE_BIT_FIELD | 3, 0, 5},  // no bit position: refused
+      {"5", 24, 0, 5},                  // no such integer size
   };
-  // The exponent's leading zeros do not count: 1E0...01 is 10.
-  cases[23].value = 10;
-  cases[23].error = 0;
   for (const Case& c : cases) {
     write_file("n", c.text);
     open("n", 3, 1);
