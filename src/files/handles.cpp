@@ -558,6 +558,14 @@ int32_t file_unlock(int32_t record, int64_t first, int64_t last) {
 
 int32_t file_number_state(int32_t n) {
   if (n < 1) return -2;
+  // A number beyond the map is free; only binding it grows the map (so asking about a huge
+  // number costs no memory).
+  return uint32_t(n) <= map_size && number_map[n - 1] >= 0 ? 1 : 0;
+}
+
+namespace {
+
+void grow_map(int32_t n) {
   if (uint32_t(n) > map_size) {
     uint32_t size = map_size ? map_size : 16;
     while (size < uint32_t(n)) size = size > UINT32_MAX / 2 ? uint32_t(n) : size * 2;
@@ -565,11 +573,13 @@ int32_t file_number_state(int32_t n) {
     for (uint32_t i = map_size; i < size; i++) number_map[i] = -1;
     map_size = size;
   }
-  return number_map[n - 1] >= 0 ? 1 : 0;
 }
 
+}  // namespace
+
 void bind_file_number(int32_t n, int32_t record) {
-  if (file_number_state(n) < 0) return;
+  if (n < 1) return;
+  grow_map(n);
   number_map[n - 1] = record;
   if (valid(record)) file_table[record].file_number = n;
 }

@@ -60,6 +60,11 @@ TEST_F(FileStatements, FreefileAndClose) {
   EXPECT_EQ(FREEFILE(), 1);
   PRINT_FILE(3, lit("x"), 0, 0, 1);
   EXPECT_EQ(error(), 52);
+  EOF_FUNCTION(2000000000);  // a huge number is simply not open
+  EXPECT_EQ(error(), 52);
+  CLOSE(2000000000, 1);
+  EXPECT_EQ(error(), 0);
+  EXPECT_EQ(FREEFILE(), 1);
 }
 
 TEST_F(FileStatements, OutputTruncatesAppendKeeps) {
