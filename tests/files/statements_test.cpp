@@ -219,6 +219,17 @@ TEST_F(FileStatements, InputNumbers) {
     }
     CLOSE(1, 1);
   }
+  // 256 significant digits are read; one more is an overflow (leading zeros do not count).
+  for (int digits : {256, 257}) {
+    write_file("n", "000" + std::string(size_t(digits), '1') + "E-250,7");
+    open("n", 3, 1);
+    double x = 0;
+    INPUT_FILE(1, &x, TYPE_DOUBLE);
+    EXPECT_EQ(error(), digits == 256 ? 0 : 6) << digits;
+    INPUT_FILE(1, &x, TYPE_DOUBLE);  // the field was skipped whole either way
+    EXPECT_EQ(x, 7) << digits;
+    CLOSE(1, 1);
+  }
   // 64-bit targets at their limits.
   write_file("n", "9223372036854775807,-9223372036854775808,9223372036854775808,"
                   "18446744073709551615,18446744073709551616");
