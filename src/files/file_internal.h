@@ -8,9 +8,9 @@
 #include "platform/platform_files.h"
 
 // Allocation sites of the file layer (immediate critical errors, "Out of memory").
-constexpr int CRITICAL_FILE_TABLES = 505;  // records, handles, free stack
-constexpr int CRITICAL_FILE_MAP = 506;     // file-number map
-constexpr int CRITICAL_FILE_BUFFERS = 507; // record buffers, field lists, transfer buffers
+constexpr int CRITICAL_FILE_TABLES = 505;  // records, handles, free stack, file-number map
+constexpr int CRITICAL_FILE_MAP = 505;
+constexpr int CRITICAL_FILE_BUFFERS = 506; // record buffers, field lists, transfer buffers
 
 struct LockedRange {
   uint64_t first, length;  // length 0: to the end of all offsets

@@ -34,8 +34,9 @@ uint64_t last_read = 0;
 bool hooks_installed = false;
 uint32_t held_writes = 0;  // buffers with bytes not yet on disk
 
-// The flush clock: a thread that, armed by the first held write, makes the program
-// thread's next statement check write everything out 50 ms later.
+// The flush clock: a thread that, while any write is held, asks every 50 ms for the
+// program thread's next statement check to write everything out (so no byte waits longer
+// than 100 ms). It sleeps on the armed word while nothing is held.
 std::atomic<int32_t> flush_armed{0};
 std::atomic<bool> flush_thread_started{false};
 constexpr int FLUSH_DELAY_MS = 50;
@@ -44,8 +45,7 @@ void flush_clock() {
   for (;;) {
     flush_armed.wait(0, std::memory_order_acquire);
     platform_sleep_ms(FLUSH_DELAY_MS);
-    request_output_flush();
-    flush_armed.wait(1, std::memory_order_acquire);  // until the program flushed
+    if (flush_armed.load(std::memory_order_acquire)) request_output_flush();
   }
 }
 
@@ -558,6 +558,14 @@ int32_t file_unlock(int32_t record, int64_t first, int64_t last) {
 
 int32_t file_number_state(int32_t n) {
   if (n < 1) return -2;
+  // A number beyond the map is free; only binding it grows the map (so asking about a huge
+  // number costs no memory).
+  return uint32_t(n) <= map_size && number_map[n - 1] >= 0 ? 1 : 0;
+}
+
+namespace {
+
+void grow_map(int32_t n) {
   if (uint32_t(n) > map_size) {
     uint32_t size = map_size ? map_size : 16;
     while (size < uint32_t(n)) size = size > UINT32_MAX / 2 ? uint32_t(n) : size * 2;
@@ -565,11 +573,13 @@ int32_t file_number_state(int32_t n) {
     for (uint32_t i = map_size; i < size; i++) number_map[i] = -1;
     map_size = size;
   }
-  return number_map[n - 1] >= 0 ? 1 : 0;
 }
 
+}  // namespace
+
 void bind_file_number(int32_t n, int32_t record) {
-  if (file_number_state(n) < 0) return;
+  if (n < 1) return;
+  grow_map(n);
   number_map[n - 1] = record;
   if (valid(record)) file_table[record].file_number = n;
 }

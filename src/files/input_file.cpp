@@ -96,7 +96,7 @@ void input_string(Reader& in, RtString* target) {
     while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.pop_back();
   }
   if (c == -2) return raise_error(status_error(in.status));
-  string_assign(target, string_from_bytes(field.data(), int32_t(field.size())));
+  string_assign(target, string_literal_len(field.data(), int32_t(field.size())));
 }
 
 // A number field as read: sign, significant digits (leading zeros dropped) and the decimal
@@ -216,13 +216,12 @@ int compare_digits(const std::string& a, const char* b) {
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-void store_integer(void* target, int bits, bool is_unsigned, uint64_t magnitude, bool negative) {
+void store_integer(void* target, int bits, uint64_t magnitude, bool negative) {
   uint64_t v = negative ? uint64_t(0) - magnitude : magnitude;
   if (bits <= 8) *static_cast<uint8_t*>(target) = uint8_t(v);
   else if (bits <= 16) *static_cast<uint16_t*>(target) = uint16_t(v);
   else if (bits <= 32) *static_cast<uint32_t*>(target) = uint32_t(v);
   else *static_cast<uint64_t*>(target) = v;
-  (void)is_unsigned;
 }
 
 void input_number(Reader& in, void* target, int32_t type) {
@@ -299,7 +298,7 @@ void input_number(Reader& in, void* target, int32_t type) {
     fits = magnitude <= (negative ? limit : limit - 1);
   }
   if (!fits) return raise_error(6);
-  store_integer(target, bits, is_unsigned, magnitude, negative);
+  store_integer(target, bits, magnitude, negative);
 }
 
 }  // namespace
@@ -311,6 +310,14 @@ void INPUT_FILE(int32_t n, void* target, int32_t type) {
   const RtFile& f = file_table[r];
   if (f.file_mode != 3) return raise_error(54);
   if (!f.can_read) return raise_error(75);
+  if (!target) return raise_error(5);
+  if (!type_is_string(type)) {
+    // A bit-field's type word gives no bit position, so it cannot be written correctly.
+    int bits = type_size_bits(type);
+    bool known = type_is_float(type) ? bits == 32 || bits == 64 || bits == 256
+                                     : bits == 8 || bits == 16 || bits == 32 || bits == 64;
+    if (!known || (type & TYPE_BIT_FIELD)) return raise_error(5);
+  }
   Reader in{r};
   if (type_is_string(type)) return input_string(in, static_cast<RtString*>(target));
   input_number(in, target, type);

@@ -18,8 +18,9 @@ uint64_t bytes_read_by_number = 0;
 
 RtString* empty_temp() { return string_from_bytes(nullptr, 0); }
 
+// The variable takes a copy of the bytes (through a read-only view: no temp copy is made).
 void assign_bytes(RtString* target, const void* bytes, size_t length) {
-  string_assign(target, string_from_bytes(bytes, int32_t(length)));
+  string_assign(target, string_literal_len(bytes, int32_t(length)));
 }
 
 // The record of a file number in a mode test: -1 after raising 52 or 54.
@@ -222,7 +223,17 @@ void KILL(RtString* pattern) {
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty()) return raise_error(53);
-  int status = pf_delete_matching(dir, name);
+  // A file this program has open is not deleted under it.
+  auto open_here = [](const PfIdentity& file) {
+    for (uint32_t i = 0; i < file_table_size; i++) {
+      const FileHandle& h = handle_table[i];
+      if (file_table[i].is_open && !file_table[i].com_port &&
+          h.identity.device == file.device && h.identity.inode == file.inode)
+        return true;
+    }
+    return false;
+  };
+  int status = pf_delete_matching(dir, name, open_here);
   if (status == FILE_DENIED) return raise_error(55);
   if (status != 0) return raise_error(53);
 }
@@ -270,6 +281,25 @@ void LINE_INPUT_FILE(int32_t n, RtString* target) {
   RtFile& f = file_table[r];
   FileHandle& h = handle_table[r];
   int32_t status = FILE_OK;
+  // The usual case: the whole line and its line end lie in the read-ahead.
+  if (h.kind == 1 && f.position >= h.start && f.position < h.start + h.length) {
+    const uint8_t* p = h.data + (f.position - h.start);
+    const uint8_t* end = h.data + h.length;
+    const uint8_t* q = p;
+    while (q < end && *q != 13 && *q != 10 && *q != 26) q++;
+    if (q < end && *q != 26) {
+      assign_bytes(target, p, size_t(q - p));
+      f.position += uint64_t(q - p) + 1;
+      f.at_eof = 0;
+      if (q + 1 < end) {
+        if ((*q == 13 && q[1] == 10) || (*q == 10 && q[1] == 13)) f.position++;
+      } else {
+        seq_line_end(r, *q, &status);
+        if (status != FILE_OK) raise_error(status_error(status));
+      }
+      return;
+    }
+  }
   int c = seq_peek(r, &status);
   if (c == -2) return raise_error(status_error(status));
   if (c == -1) {
@@ -554,6 +584,12 @@ int32_t EOF_FUNCTION(int32_t n) {
     return handle_table[r].pushback < 0 && pf_serial_waiting(handle_table[r].fd) == 0 ? -1 : 0;
   if (!f.can_read) return file_at_end(r) ? -1 : 0;
   // At the end of the data, or before a closing 26.
+  const FileHandle& h = handle_table[r];
+  if (h.kind == 1 && f.position >= h.start && f.position < h.start + h.length) {
+    if (h.data[f.position - h.start] != 26) return 0;
+    f.at_eof = 1;  // as the sequential reader marks a 26
+    return -1;
+  }
   int32_t status = FILE_OK;
   int c = seq_peek(r, &status);
   if (c == -2) {

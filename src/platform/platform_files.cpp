@@ -213,7 +213,8 @@ int pf_range_held_by_other(int fd, uint64_t first, uint64_t length, bool any_cla
   return held_by_other(fd, first, len);
 }
 
-int pf_delete_matching(const std::string& directory, const std::string& name) {
+int pf_delete_matching(const std::string& directory, const std::string& name,
+                       bool (*in_use)(const PfIdentity& file)) {
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (!dir) return -5;
   // Only "*" and "?" are wildcards: a bracket is an ordinary byte of a name.
@@ -228,7 +229,12 @@ int pf_delete_matching(const std::string& directory, const std::string& name) {
     if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
     if (fnmatch(pattern.c_str(), n, 0) != 0) continue;
     struct stat st;
-    if (fstatat(dirfd(dir), n, &st, 0) == 0 && S_ISDIR(st.st_mode)) continue;
+    bool known = fstatat(dirfd(dir), n, &st, 0) == 0;
+    if (known && S_ISDIR(st.st_mode)) continue;
+    if (known && in_use && in_use(PfIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino)})) {
+      status = -7;
+      break;
+    }
     if (unlinkat(dirfd(dir), n, 0) == 0) {
       deleted++;
       continue;

@@ -43,8 +43,10 @@ int pf_range_held_by_other(int fd, uint64_t first, uint64_t length, bool any_cla
 // Deletes every entry of `directory` (empty: the working directory) whose name matches the
 // wildcard `name` ("*" and "?") and that is not a directory. 0 when at least one was
 // deleted; -5 when nothing matched or nothing was deleted; -7 when a deletion was refused
-// for access (the deletion stops there); -9 for any other failed deletion.
-int pf_delete_matching(const std::string& directory, const std::string& name);
+// for access, or `in_use` says the file is open (the deletion stops there); -9 for any
+// other failed deletion.
+int pf_delete_matching(const std::string& directory, const std::string& name,
+                       bool (*in_use)(const PfIdentity& file) = nullptr);
 
 // Serial ports over terminal devices. The device of port n is the value of the environment
 // variable HOWL_COM<n> when set, else /dev/ttyS<n-1>.

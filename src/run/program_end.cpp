@@ -2,8 +2,8 @@
 // the visible page, waits for a key that reaches the keyboard buffer and hands the process
 // to the display thread's shutdown.
 #include "display/display.h"
-#include "frame/events.h"
 #include "files/files.h"
+#include "frame/events.h"
 #include "frame/flags.h"
 #include "input/keyboard.h"
 #include "input/timing.h"

@@ -125,7 +125,9 @@ TEST_F(BufferRandom, SequentialOperations) {
         SEEK(1, to);
         SEEK(2, to);
       }
-      ASSERT_EQ(EOF_FUNCTION(1), EOF_FUNCTION(2));
+      ASSERT_EQ(file_tell(file_number_record(1)), file_tell(file_number_record(2)))
+          << "round " << round << " op " << op;
+      ASSERT_EQ(EOF_FUNCTION(1), EOF_FUNCTION(2)) << "round " << round << " op " << op;
       ASSERT_EQ(LOC(1), LOC(2));
       string_cleanup(mark, 0);
     }

@@ -32,6 +32,13 @@ const NameCase name_cases[] = {
     {"COM1:9600,S,8,1,CD7000,OP", 1, 1, 9600, 3, 8, 10, 0, 0, 0, 7000, 1000, 1000, 10000},
     {"COM1:9600,N,8,1,CD9000", 1, 1, 9600, 0, 8, 10, 0, 0, 0, 9000, 1000, 1000, 65535},
     {"COM1:9600,N,8,1,OP250,BIN", 1, 1, 9600, 0, 8, 10, 0, 0, 0, 0, 1000, 1000, 250},
+};
+
+// Names that are not serial ports (0) and serial names with bad parameters (-11).
+const struct {
+  const char* name;
+  int32_t result;
+} other_names[] = {
     // Ordinary file names.
     {"COM01:", 0}, {"COM1", 0}, {"COM:", 0}, {"COMX:", 0}, {"COM1x:", 0}, {"CO1:", 0},
     {"COM", 0}, {"comfort.txt", 0},
@@ -60,7 +67,7 @@ TEST(SerialName, Table) {
     int32_t r = serial_name_parse(reinterpret_cast<const uint8_t*>(c.name),
                                   int32_t(std::strlen(c.name)), &f);
     EXPECT_EQ(r, c.result) << c.name;
-    if (r != 1 || c.result != 1) continue;
+    if (r != 1) continue;
     EXPECT_EQ(f.com_port, c.port) << c.name;
     EXPECT_EQ(f.baud, c.baud) << c.name;
     EXPECT_EQ(f.parity, c.parity) << c.name;
@@ -73,6 +80,14 @@ TEST(SerialName, Table) {
     EXPECT_EQ(f.cs_timeout, c.cs) << c.name;
     EXPECT_EQ(f.ds_timeout, c.ds) << c.name;
     EXPECT_EQ(f.open_timeout, c.op) << c.name;
+  }
+  for (const auto& c : other_names) {
+    RtFile f{};
+    EXPECT_EQ(serial_name_parse(reinterpret_cast<const uint8_t*>(c.name),
+                                int32_t(std::strlen(c.name)), &f),
+              c.result)
+        << c.name;
+    EXPECT_EQ(f.com_port, 0) << c.name << ": nothing is set";
   }
 }
 

@@ -162,7 +162,7 @@ TEST_F(Sharing, HeldWritesReachTheFile) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(read_file("w"), "soon later");
-  EXPECT_LT(ms, 1000);  // loose: the machine is shared; the design is 50 ms
+  EXPECT_LT(ms, 1000);  // loose (the machine is shared): the flush clock asks every 50 ms
   // Another program sees it as well and END closes with everything written.
   EXPECT_EQ(in_child([] {
               std::ifstream in("w");

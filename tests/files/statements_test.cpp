@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "file_fixture.h"
+#include "frame/flags.h"
 #include "frame/type_words.h"
+#include "input/keyboard.h"
 
 using FileStatements = FileTest;
 
@@ -58,6 +60,11 @@ TEST_F(FileStatements, FreefileAndClose) {
   EXPECT_EQ(FREEFILE(), 1);
   PRINT_FILE(3, lit("x"), 0, 0, 1);
   EXPECT_EQ(error(), 52);
+  EOF_FUNCTION(2000000000);  // a huge number is simply not open
+  EXPECT_EQ(error(), 52);
+  CLOSE(2000000000, 1);
+  EXPECT_EQ(error(), 0);
+  EXPECT_EQ(FREEFILE(), 1);
 }
 
 TEST_F(FileStatements, OutputTruncatesAppendKeeps) {
@@ -176,13 +183,13 @@ TEST_F(FileStatements, InputNumbers) {
       {"1.7976931348623158E308", TYPE_DOUBLE, 0, 6},
       {"1E400", TYPE_DOUBLE, 0, 6},
       {"1E-400", TYPE_DOUBLE, 0, 0},
-      {"1E0000000000000000001", TYPE_DOUBLE, 0, 6},  // 19 exponent digits... but 1 significant
+      {"1E0000000000000000001", TYPE_DOUBLE, 10, 0},  // the exponent's leading zeros
+      {"1E1234567890123456789", TYPE_DOUBLE, 0, 6},   // 19 exponent digits
       {"abc", TYPE_DOUBLE, 0, 0},  // no digits: 0
       {"", TYPE_DOUBLE, 0, 62},
+      {"5", TYPE_BIT_FIELD | 3, 0, 5},  // no bit position: refused
+      {"5", 24, 0, 5},                  // no such integer size
   };
-  // The exponent's leading zeros do not count: 1E0...01 is 10.
-  cases[23].value = 10;
-  cases[23].error = 0;
   for (const Case& c : cases) {
     write_file("n", c.text);
     open("n", 3, 1);
@@ -210,6 +217,17 @@ TEST_F(FileStatements, InputNumbers) {
     } else if (e == 6) {
       EXPECT_EQ(storage[0], 0x5A) << c.text << ": the variable stays unchanged";
     }
+    CLOSE(1, 1);
+  }
+  // 256 significant digits are read; one more is an overflow (leading zeros do not count).
+  for (int digits : {256, 257}) {
+    write_file("n", "000" + std::string(size_t(digits), '1') + "E-250,7");
+    open("n", 3, 1);
+    double x = 0;
+    INPUT_FILE(1, &x, TYPE_DOUBLE);
+    EXPECT_EQ(error(), digits == 256 ? 0 : 6) << digits;
+    INPUT_FILE(1, &x, TYPE_DOUBLE);  // the field was skipped whole either way
+    EXPECT_EQ(x, 7) << digits;
     CLOSE(1, 1);
   }
   // 64-bit targets at their limits.
@@ -356,6 +374,11 @@ TEST_F(FileStatements, Kill) {
   EXPECT_EQ(error(), 53);
   KILL(lit("a3.txt"));  // only a directory matches
   EXPECT_EQ(error(), 53);
+  open("b1.txt", 3, 1);
+  KILL(lit("b*"));  // open in this program
+  EXPECT_EQ(error(), 55);
+  EXPECT_TRUE(std::filesystem::exists("b1.txt"));
+  CLOSE(1, 1);
   if (geteuid() != 0) {
     write_file("sub/locked", "x");
     chmod("sub", 0500);
@@ -376,4 +399,21 @@ TEST_F(FileStatements, ErrorsLeaveEverythingAlone) {
   CLOSE(1, 1);
   EXPECT_EQ(read_file("x"), "");
   EXPECT_FALSE(std::filesystem::exists("y"));
+}
+
+TEST_F(FileStatements, InputStringFromKeyboard) {
+  keyboard_reset();
+  on_char_key('a', true, 0);
+  on_char_key('a', false, 0);
+  on_special_key(101, true);  // Up: a two-byte key gives its 0 byte
+  on_special_key(101, false);
+  on_char_key('b', true, 0);
+  on_char_key('b', false, 0);
+  EXPECT_EQ(str(INPUT_STRING(3, 0, 0)), std::string("a\0b", 3));
+  EXPECT_EQ(str(INPUT_STRING(0, 0, 0)), "");
+  INPUT_STRING(-1, 0, 0);
+  EXPECT_EQ(error(), 52);
+  shutting_down.store(1);  // the shutdown ends the wait with what has come
+  EXPECT_EQ(str(INPUT_STRING(2, 0, 0)), "");
+  shutting_down.store(0);
 }
