@@ -43,6 +43,9 @@ inline bool display_thread_exists() {
 void display_handshake_begin();
 void display_handshake_end();
 
+// Every word above and below back at its start value (tests; start-up has them there).
+void flags_reset();
+
 // The statement protocol: after every statement of the program module.
 void check_event(int line);
 inline void statement_end(int line) {
