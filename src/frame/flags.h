@@ -1,4 +1,5 @@
-// Run-control flags: the words the four threads use to steer each other.
+// Run-control flags: the words the four threads use to steer each other. Every word, lock
+// and wake-up the threads share is listed, with who writes and who reads, in frame/threads.h.
 // Each is written by single stores and polled by the other threads; no lock guards them.
 #pragma once
 #include <atomic>
