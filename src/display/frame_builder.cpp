@@ -151,8 +151,8 @@ RtFrame* build_direct_frame(const RtImage* page, int32_t w, int32_t h) {
   if (image_load(page->bytes_per_pixel) != 4) return nullptr;
   RtFrame* f = ring_take_slot(w, h);
   if (!f) return nullptr;
-  shared_bytes_read(reinterpret_cast<uint8_t*>(f->pixels), image_load(page->pixels),
-                    size_t(f->bytes));
+  surface_read(reinterpret_cast<uint8_t*>(f->pixels), image_load(page->pixels),
+               size_t(f->bytes));
   return f;
 }
 
@@ -163,8 +163,8 @@ RtFrame* build_palette_frame(const RtImage* page, int32_t w, int32_t h) {
     return nullptr;
   size_t k = size_t(1) << bpp;
   uint32_t palette[256];
-  shared_bytes_read(reinterpret_cast<uint8_t*>(palette),
-                    reinterpret_cast<const uint8_t*>(page_palette), k * 4);
+  surface_read(reinterpret_cast<uint8_t*>(palette),
+               reinterpret_cast<const uint8_t*>(page_palette), k * 4);
   if (image_load(page->mode) == 10) {
     // Attributes 0-3 show the two colours of their colour number in turn, 512 ms each.
     int p = (ms_tick() >> 9) & 1;
@@ -187,11 +187,12 @@ RtFrame* build_palette_frame(const RtImage* page, int32_t w, int32_t h) {
   size_t row = size_t(w);
   int32_t first = 0, end = h;
   if (!whole) {
-    while (first < h && shared_bytes_equal(pixels + first * row, pixel_cache.data() + first * row, row))
+    while (first < h &&
+           surface_equal(pixels + first * row, pixel_cache.data() + first * row, row))
       first++;
     if (first == h) return nullptr;  // nothing changed
     while (end > first &&
-           shared_bytes_equal(pixels + (end - 1) * row, pixel_cache.data() + (end - 1) * row, row))
+           surface_equal(pixels + (end - 1) * row, pixel_cache.data() + (end - 1) * row, row))
       end--;
   }
   // Drawing over the previous frame needs one of this size.

@@ -158,4 +158,9 @@ void error_report() {
   park_program_thread();
 }
 
+void critical_error(int n) {
+  raise_error(n);
+  platform_exit(0);
+}
+
 void division_by_zero() { raise_error(11); }

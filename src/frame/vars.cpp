@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/tables.h"
+
 uint8_t* var_start;
 uint8_t* var_free;
 uint8_t* var_end;
@@ -39,35 +41,20 @@ struct LockTable {
 };
 LockTable locks;
 
-[[noreturn]] void critical(int n) {
-  raise_error(n);
-  std::_Exit(0);
-}
-
 uint8_t* new_var_block(size_t size) {
   uint8_t* block = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-  if (!block) critical(504);
+  if (!block) critical_error(504);
   VarBlocks& b = var_blocks;
-  if (b.count == b.capacity) {
-    b.capacity = b.capacity ? b.capacity * 2 : 16;
-    void* grown = std::realloc(b.list, b.capacity * sizeof(uint8_t*));
-    if (!grown) critical(504);
-    b.list = static_cast<uint8_t**>(grown);
-  }
+  table_grow_doubling(b.list, b.capacity, b.count, 504, size_t(16));
   b.list[b.count++] = block;
   return block;
 }
 
 MemLock* new_lock_block() {
   MemLock* block = static_cast<MemLock*>(std::calloc(LOCK_BLOCK, sizeof(MemLock)));
-  if (!block) critical(257);
+  if (!block) critical_error(257);
   LockTable& t = locks;
-  if (t.block_count == t.block_capacity) {
-    t.block_capacity = t.block_capacity ? t.block_capacity * 2 : 16;
-    void* grown = std::realloc(t.blocks, t.block_capacity * sizeof(MemLock*));
-    if (!grown) critical(257);
-    t.blocks = static_cast<MemLock**>(grown);
-  }
+  table_grow_doubling(t.blocks, t.block_capacity, t.block_count, 257, size_t(16));
   t.blocks[t.block_count++] = block;
   return block;
 }
@@ -97,7 +84,7 @@ void vars_startup(size_t size) {
   locks.block = new_lock_block();
   locks.released_capacity = 1000;
   locks.released = static_cast<MemLock**>(std::malloc(sizeof(MemLock*) * 1000));
-  if (!locks.released) critical(257);
+  if (!locks.released) critical_error(257);
   locks.last_id = FIRST_LOCK_ID - 1;
 }
 
@@ -158,12 +145,7 @@ void lock_release(MemLock* lock) {
     std::free(lock->owned_memory);
     lock->owned_memory = nullptr;
   }
-  if (t.released_count == t.released_capacity) {
-    void* grown = std::realloc(t.released, sizeof(MemLock*) * t.released_capacity * 2);
-    if (!grown) critical(257);
-    t.released = static_cast<MemLock**>(grown);
-    t.released_capacity *= 2;
-  }
+  table_grow_doubling(t.released, t.released_capacity, t.released_count, 257, 16u);
   t.released[t.released_count++] = lock;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/errors.h"
+#include "frame/tables.h"
 #include "frame/vars.h"
 #include "screen/screen.h"
 #include "screen/screen_internal.h"
@@ -42,12 +43,7 @@ int32_t take_slot() {
 void push_free_slot(int32_t slot) {
   if (free_count >= free_capacity) {
     int32_t cap = free_capacity + IMAGE_SLOT_BLOCK;
-    auto* s = static_cast<int32_t*>(std::realloc(free_slots, sizeof(int32_t) * cap));
-    if (!s) {
-      raise_error(503);
-      return;
-    }
-    free_slots = s;
+    free_slots = table_resize(free_slots, size_t(cap), 503);
     free_capacity = cap;
   }
   free_slots[free_count++] = slot;

@@ -12,6 +12,7 @@
 #include "input/keyboard.h"
 #include "input/timing.h"
 #include "platform/platform.h"
+#include "run/program.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -21,7 +22,7 @@ std::vector<int> handlers_run;
 class Timers : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_run_flags();
+    runtime_reset();
     timers_expect_thread(false);
     timers_startup();
     handlers_run.clear();
@@ -34,7 +35,7 @@ class Timers : public ::testing::Test {
     events_set_handler_call(nullptr);
     fake_box_remove();
     fake_clock_remove();
-    reset_run_flags();
+    flags_reset();
   }
   // A timer with handler `handler`, switched on.
   int armed_timer(double seconds, int handler) {
@@ -180,11 +181,11 @@ TEST_F(Timers, NumbersAndStatementErrors) {
   };
   const Bad bad[] = {{timer_on, 4}, {timer_off, -1}, {timer_stop, 99}, {timer_free, 0}};
   for (const auto& x : bad) {
-    reset_run_flags();
+    flags_reset();
     x.op(x.n);
     EXPECT_EQ(pending_error.load(), 5) << x.n;
   }
-  reset_run_flags();
+  flags_reset();
   timer_free(3);
   timer_on(3);  // no longer in use
   EXPECT_EQ(pending_error.load(), 5);
