@@ -8,7 +8,10 @@
 #include "frame/flags.h"
 #include "frame/timers.h"
 #include "frame/vars.h"
+#include "graphics/graphics.h"
+#include "host/memory.h"
 #include "input/keyboard.h"
+#include "input/line_input.h"
 #include "input/mouse.h"
 #include "input/timing.h"
 #include "platform/platform.h"
@@ -64,6 +67,13 @@ void runtime_startup() {
 
 void runtime_reset() {
   flags_reset();
+  files_reset();       // closes what the last run left open
+  memory_reset();
+  line_input_reset();
+  graphics_reset();
+  // The last run's images go first, while the lock blocks their memory references point
+  // into are still alive; vars_startup frees those blocks.
+  screen_startup();
   timers_startup();
   vars_startup();
   strings_startup();

@@ -13,6 +13,8 @@
 
 #include "files/files.h"
 #include "frame/errors.h"
+#include "frame/flags.h"
+#include "run/program.h"
 #include "strings/strings.h"
 #include "support/fake_platform.h"
 
@@ -21,9 +23,7 @@ class FileTest : public ::testing::Test {
   std::filesystem::path dir, old_dir;
 
   void SetUp() override {
-    reset_run_flags();
-    strings_startup(1 << 20);
-    files_reset();
+    runtime_reset();
     char name[] = "/tmp/howl-files-XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     dir = name;

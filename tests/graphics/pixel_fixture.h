@@ -11,6 +11,7 @@
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "graphics/graphics.h"
+#include "run/program.h"
 #include "screen/screen.h"
 #include "strings/strings.h"
 #include "support/fake_platform.h"
@@ -20,12 +21,9 @@ class PixelTest : public ::testing::Test {
   void SetUp() override { fresh(); }
   // The whole runtime back to start-up (a table of cases starts each case from here).
   static void fresh() {
-    reset_run_flags();
-    strings_startup();
-    screen_startup();
-    graphics_reset();
+    runtime_reset();
   }
-  void TearDown() override { reset_run_flags(); }
+  void TearDown() override { flags_reset(); }
 
   static int take_error() {
     int e = pending_error.load();

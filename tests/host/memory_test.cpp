@@ -13,6 +13,7 @@
 #include "frame/type_words.h"
 #include "frame/vars.h"
 #include "host/memory.h"
+#include "run/program.h"
 #include "screen/screen.h"
 #include "strings/string_vars.h"
 #include "strings/strings.h"
@@ -22,15 +23,11 @@ namespace {
 
 struct MemoryTest : ::testing::Test {
   void SetUp() override {
-    reset_run_flags();
-    strings_startup();
-    screen_startup();  // first: freeing the last test's images releases their locks
-    vars_startup();
-    memory_reset();
+    runtime_reset();
   }
   void TearDown() override {
     memory_reset();
-    reset_run_flags();
+    flags_reset();
   }
   static int take_error() {
     int e = pending_error.load();

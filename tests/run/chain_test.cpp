@@ -45,10 +45,7 @@ int take_error() {
 }
 
 void fresh_runtime() {
-  reset_run_flags();
-  files_reset();
-  strings_startup();
-  screen_startup();
+  runtime_reset();
 }
 
 void print(const std::string& s) { print_text(string_literal(s.c_str()), 1); }
@@ -203,7 +200,7 @@ class ChainFiles : public ::testing::Test {
     if (old_tmpdir_.empty()) unsetenv("TMPDIR");
     else setenv("TMPDIR", old_tmpdir_.c_str(), 1);
     fs::remove_all(root_);
-    reset_run_flags();
+    flags_reset();
   }
   // Leaves `bytes` as hand-over file chain123.tmp and starts "a program" with `args`.
   void hand_over(const std::vector<uint8_t>& bytes, const std::string& args = "") {
