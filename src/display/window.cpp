@@ -407,6 +407,7 @@ bool enter_game_mode(int w, int h) {
   if (fullscreen_mode.load(std::memory_order_relaxed) == 0) saved_window = glutGetWindow();
   glutEnterGameMode();
   forget_texture();
+  platform_pointer_attach(DisplayString(glXGetCurrentDisplay()), glXGetCurrentDrawable());
   output_width = w;
   output_height = h;
   register_callbacks();
@@ -420,6 +421,7 @@ bool fullscreen_switch(const RtFrame& f) {
     glutLeaveGameMode();
     forget_texture();
     if (saved_window) glutSetWindow(saved_window);
+    platform_pointer_attach(DisplayString(glXGetCurrentDisplay()), glXGetCurrentDrawable());
     register_callbacks();
     fullscreen_mode.store(0, std::memory_order_relaxed);
     fullscreen_scale = 0;
@@ -492,6 +494,8 @@ void on_reshape(int w, int h) {
   redraw = 2;
 }
 
+void on_raw_move(int dx, int dy) { window_event_hook(3, dx, dy); }
+
 void on_window_key(WindowKey key, bool down) {
   window_event_hook(2, key == WindowKey::pause ? 100019 : 100318, down ? 1 : -1);
 }
@@ -529,6 +533,7 @@ bool display_has_work() {
 void service_window() {
   if (window_gone) return;
   platform_poll_window(on_window_key, on_exposed);
+  platform_poll_raw_motion(on_raw_move);
   apply_title();
   apply_visibility();
   if (display_has_work()) glutPostRedisplay();
@@ -593,7 +598,11 @@ void on_mouse(int button, int state, int x, int y) {
     mouse_button_up(button, x, y);
 }
 
-void on_motion(int x, int y) { mouse_motion(x, y); }
+// Raw movement is listened to from the first time the pointer moves over the window.
+void on_motion(int x, int y) {
+  platform_raw_motion_start();
+  mouse_motion(x, y);
+}
 
 void on_wheel(int, int direction, int x, int y) {
   if (direction != 0) mouse_wheel_step(direction, x, y);
@@ -685,6 +694,7 @@ void window_run(int* argc, char** argv) {
     title_changed = false;
   }
   platform_watch_window(DisplayString(glXGetCurrentDisplay()), glXGetCurrentDrawable());
+  platform_pointer_attach(DisplayString(glXGetCurrentDisplay()), glXGetCurrentDrawable());
   find_copy_sub_buffer();
   register_callbacks();
   window_loop();

@@ -72,6 +72,20 @@ void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_ex
 void platform_wait_window(void* display, int timeout_ms);
 void platform_wake_window();
 
+// The pointer over our window. platform_pointer_attach names the window (display name,
+// nullptr for the default, and X window) that raw movement and warps refer to; the window
+// thread calls it again when another window takes over (full screen).
+void platform_pointer_attach(const char* display_name, unsigned long window);
+// Raw relative movement of the pointing devices while the pointer is over the window.
+// platform_raw_motion_start (window thread) starts listening, once: later calls only say
+// whether it is listening. platform_poll_raw_motion (window thread) hands every non-zero
+// movement since the last call to on_move, in whole pixels (device units for absolute
+// devices). platform_wait_window also wakes for it.
+bool platform_raw_motion_start();
+void platform_poll_raw_motion(void (*on_move)(int dx, int dy));
+// Moves the pointer to (x, y) of the window (any thread); false without a window.
+bool platform_warp_pointer(int x, int y);
+
 // Floating point: 64-bit mantissa precision and the division-by-zero signal.
 void platform_set_extended_precision();
 void platform_install_fpe_handler(void (*handler)());

@@ -3,6 +3,7 @@
 // (a double-buffered window must be drawn again when part of it is uncovered). These are
 // read through a second connection that listens to the window's events.
 #include "platform/platform.h"
+#include "platform/pointer_watch.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -220,10 +221,12 @@ void platform_wait_window(void* display, int timeout_ms) {
   auto* d = static_cast<Display*>(display);
   if (d && XPending(d) > 0) return;  // also sends what is still buffered
   if (key_watch_display && XPending(key_watch_display) > 0) return;
-  pollfd fds[3];
+  if (raw_motion_queued()) return;
+  pollfd fds[4];
   int n = 0;
   if (d) fds[n++] = {ConnectionNumber(d), POLLIN, 0};
   if (key_watch_display) fds[n++] = {ConnectionNumber(key_watch_display), POLLIN, 0};
+  if (raw_motion_connection() >= 0) fds[n++] = {raw_motion_connection(), POLLIN, 0};
   if (wake_fd() >= 0) fds[n++] = {wake_fd(), POLLIN, 0};
   poll(fds, nfds_t(n), timeout_ms);
   uint64_t count;

@@ -1,0 +1,270 @@
+// The mouse queue and its readers: entries made by the window thread's notifications,
+// stepping, the full queue, and positions on text and pixel pages through the pointer
+// mapping.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "display/window.h"
+#include "frame/errors.h"
+#include "frame/flags.h"
+#include "input/mouse.h"
+#include "screen/screen.h"
+#include "strings/strings.h"
+#include "support/fake_platform.h"
+
+namespace {
+
+void set_mapping(int ox, int oy, float sx, float sy, int mx, int my) {
+  pointer_mapping.offset_x = ox;
+  pointer_mapping.offset_y = oy;
+  pointer_mapping.scale_x = sx;
+  pointer_mapping.scale_y = sy;
+  pointer_mapping.max_x = mx;
+  pointer_mapping.max_y = my;
+}
+
+// What the readers report for the current entry.
+struct Seen {
+  int x, y, left, right, middle, wheel, move_x, move_y;
+  bool operator==(const Seen&) const = default;
+};
+
+Seen seen() {
+  return {mouse_raw_x(),     mouse_raw_y(),      mouse_button(1),    mouse_button(2),
+          mouse_button(3),   mouse_wheel(),      mouse_movement_x(), mouse_movement_y()};
+}
+
+// Every entry after the current one, stepping through them.
+std::vector<Seen> drain() {
+  std::vector<Seen> out;
+  while (mouse_input() == -1) out.push_back(seen());
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& o, const Seen& s) {
+  return o << "{" << s.x << "," << s.y << " L" << s.left << " R" << s.right << " M" << s.middle
+           << " W" << s.wheel << " d" << s.move_x << "," << s.move_y << "}";
+}
+
+int take_error() {
+  int e = pending_error.load();
+  pending_error.store(0);
+  event_pending.store(0);
+  return e;
+}
+
+class MouseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_run_flags();
+    strings_startup();
+    screen_startup();  // the 80 x 25 text page of 8 x 16 cells
+    mouse_reset();
+    set_mapping(0, 0, 1.0f, 1.0f, 639, 399);
+  }
+  void TearDown() override {
+    mouse_reset();
+    reset_run_flags();
+  }
+};
+
+TEST_F(MouseTest, NoEventsReportEntryZero) {
+  EXPECT_EQ(mouse_input(), 0);
+  EXPECT_EQ(seen(), (Seen{0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_FLOAT_EQ(mouse_x(), 0.501f);  // column 1 of the text page
+  SCREEN(12, 0, 0, 0, 0, 1);
+  EXPECT_EQ(mouse_x(), 0.0f);
+  EXPECT_EQ(mouse_y(), 0.0f);
+  EXPECT_EQ(take_error(), 0);
+}
+
+// A click is two entries, the button's bit set then cleared; FreeGLUT numbers map to the
+// reader's 1 left, 2 right, 3 middle, and unknown buttons count as left.
+TEST_F(MouseTest, ClickGivesTwoEntriesForEachButton) {
+  struct Case {
+    int glut_button;
+    int left, right, middle;
+  };
+  for (Case c : {Case{0, -1, 0, 0}, Case{2, 0, -1, 0}, Case{1, 0, 0, -1}, Case{7, -1, 0, 0}}) {
+    SCOPED_TRACE(c.glut_button);
+    mouse_reset();
+    mouse_button_down(c.glut_button, 10, 20);
+    mouse_button_up(c.glut_button, 11, 21);
+    EXPECT_EQ(drain(), (std::vector<Seen>{{10, 20, c.left, c.right, c.middle, 0, 0, 0},
+                                          {11, 21, 0, 0, 0, 0, 0, 0}}));
+  }
+}
+
+// Entries carry the buttons held: a drag with the right button, then a left click while
+// it is held, then its release.
+TEST_F(MouseTest, ButtonsHeldCarryIntoLaterEntries) {
+  mouse_button_down(2, 1, 1);
+  mouse_motion(5, 6);
+  mouse_button_down(0, 5, 6);
+  mouse_button_up(2, 5, 6);
+  mouse_raw_move(3, -4);
+  mouse_button_up(0, 7, 8);
+  EXPECT_EQ(drain(), (std::vector<Seen>{{1, 1, 0, -1, 0, 0, 0, 0},
+                                        {5, 6, 0, -1, 0, 0, 0, 0},
+                                        {5, 6, 0, -1, 0, 0, 0, 0},
+                                        {5, 6, -1, -1, 0, 0, 0, 0},
+                                        {5, 6, -1, 0, 0, 0, 0, 0},
+                                        {5, 6, -1, 0, 0, 0, 3, -4},
+                                        {5, 6, -1, 0, 0, 0, 0, 0},
+                                        {7, 8, 0, 0, 0, 0, 0, 0}}));
+}
+
+TEST_F(MouseTest, WheelNotchIsPulseThenZero) {
+  mouse_button_down(0, 0, 0);  // held through the notches
+  mouse_wheel_step(1, 3, 4);
+  mouse_wheel_step(-2, 5, 6);
+  mouse_wheel_step(0, 7, 8);  // no entry
+  EXPECT_EQ(drain(), (std::vector<Seen>{{0, 0, -1, 0, 0, 0, 0, 0},
+                                        {3, 4, -1, 0, 0, -1, 0, 0},
+                                        {3, 4, -1, 0, 0, 0, 0, 0},
+                                        {5, 6, -1, 0, 0, 1, 0, 0},
+                                        {5, 6, -1, 0, 0, 0, 0, 0}}));
+}
+
+// 65,536 entries with 65,535 unread at most: appending past that drops the oldest, and the
+// reader then steps through exactly the newest 65,535, in order.
+TEST_F(MouseTest, FullQueueDropsTheOldest) {
+  const int total = 65536 + 100;
+  for (int i = 1; i <= total; i++) mouse_button_down(0, i & 0x7FFF, i >> 15);
+  int steps = 0, expected = total - 65535 + 1;
+  bool in_order = true;
+  while (mouse_input() == -1) {
+    steps++;
+    in_order = in_order && mouse_raw_x() == (expected & 0x7FFF) && mouse_raw_y() == expected >> 15;
+    expected++;
+  }
+  EXPECT_EQ(steps, 65535);
+  EXPECT_TRUE(in_order);
+  EXPECT_EQ(expected, total + 1);
+}
+
+TEST_F(MouseTest, ButtonNumbersAndErrors) {
+  mouse_button_down(0, 0, 0);
+  mouse_button_down(1, 0, 0);
+  mouse_button_down(2, 0, 0);
+  while (mouse_input()) {
+  }
+  EXPECT_EQ(mouse_button(4), 0);
+  EXPECT_EQ(take_error(), 0);
+  for (int n : {0, -1}) {
+    EXPECT_EQ(mouse_button(n), 0);
+    EXPECT_EQ(take_error(), 5) << n;
+  }
+  // While an error waits, the readers do nothing: no step, no value.
+  mouse_motion(9, 9);
+  raise_error(5);
+  EXPECT_EQ(mouse_input(), 0);
+  EXPECT_EQ(mouse_button(1), 0);
+  take_error();
+  EXPECT_EQ(mouse_input(), -1);
+  EXPECT_EQ(mouse_raw_x(), 9);
+}
+
+// Window positions through the mapping onto a text page (80 x 25 cells of 8 x 16) and a
+// pixel page (640 x 480): a text result is the cell's centre-ish value nudged off ties so
+// that rounding it gives the cell under the pointer.
+TEST_F(MouseTest, PositionOnTextAndPixelPages) {
+  struct Case {
+    bool text;
+    int ox, oy;
+    float sx, sy;
+    int mx, my;
+    int wx, wy;
+    float x, y;
+  };
+  const Case cases[] = {
+      // text page, unscaled
+      {true, 0, 0, 1, 1, 639, 399, 0, 0, 0.501f, 0.501f},
+      {true, 0, 0, 1, 1, 639, 399, 7, 15, 1.375f, 1.4375f},
+      {true, 0, 0, 1, 1, 639, 399, 8, 16, 1.5f, 1.5f},
+      {true, 0, 0, 1, 1, 639, 399, 16, 32, 2.501f, 2.501f},
+      {true, 0, 0, 1, 1, 639, 399, 639, 399, 80.375f, 25.4375f},
+      {true, 0, 0, 1, 1, 639, 399, 700, -5, 80.375f, 0.501f},  // clamped to the page
+      // pixel page: unscaled, beyond the right edge and above the top
+      {false, 0, 0, 1, 1, 639, 479, 123, 456, 123, 456},
+      {false, 0, 0, 1, 1, 639, 479, 900, -3, 639, 0},
+      // window twice the frame (scaled presentation)
+      {false, 0, 0, 0.5f, 0.5f, 1279, 959, 1001, 959, 500, 479},
+      // full screen 1920 x 1080 with the aspect kept: bars of 240 left and right
+      {false, -240, 0, 640.0f / 1440, 480.0f / 1080, 1439, 1079, 240, 1079, 0, 479},
+      {false, -240, 0, 640.0f / 1440, 480.0f / 1080, 1439, 1079, 100, 540, 0, 240},
+      {false, -240, 0, 640.0f / 1440, 480.0f / 1080, 1439, 1079, 1700, 0, 639, 0},
+      // a frame larger than the page it shows (mapping max beyond the page)
+      {false, 0, 0, 1, 1, 1023, 767, 1000, 700, 639, 479},
+  };
+  SCREEN(12, 0, 0, 0, 0, 1);
+  int text_page = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.text ? "text " : "pixel ") << c.wx << "," << c.wy);
+    if (c.text != (text_page == 1)) {
+      SCREEN(c.text ? 0 : 12, 0, 0, 0, 0, 1);
+      text_page = c.text;
+    }
+    set_mapping(c.ox, c.oy, c.sx, c.sy, c.mx, c.my);
+    mouse_motion(c.wx, c.wy);
+    while (mouse_input()) {
+    }
+    EXPECT_FLOAT_EQ(mouse_x(), c.x);
+    EXPECT_FLOAT_EQ(mouse_y(), c.y);
+    if (c.text) {
+      EXPECT_EQ(std::nearbyint(mouse_x()), std::min(c.wx < 0 ? 0 : c.wx, 639) / 8 + 1);
+      EXPECT_EQ(std::nearbyint(mouse_y()), std::min(c.wy < 0 ? 0 : c.wy, 399) / 16 + 1);
+    }
+  }
+  EXPECT_EQ(take_error(), 0);
+}
+
+// Rounding a text-page result gives the pointer's cell for every pixel, in fonts of 8,
+// 14 and 16 rows.
+TEST_F(MouseTest, TextResultRoundsToTheCell) {
+  for (int cell : {8, 14, 16}) {
+    for (int p = 0; p < 30 * cell; p++) {
+      float r = mouse_page_coordinate(p, 0, 1.0f, 100000, 30 * cell, cell, true);
+      ASSERT_EQ(std::nearbyint(r), p / cell + 1) << cell << " " << p;
+      ASSERT_GE(r, float(p / cell) + 0.5f) << cell << " " << p;
+    }
+  }
+}
+
+// mouse_move checks its point against the visible page (error 5 outside) and aims at a
+// window position that maps back to the same page pixel under every presentation.
+TEST_F(MouseTest, MoveChecksThePointAndInvertsTheMapping) {
+  struct Bad {
+    int mode, x, y;
+  };
+  for (Bad b : {Bad{0, 0, 1}, Bad{0, 1, 0}, Bad{0, 81, 1}, Bad{0, 1, 26}, Bad{12, -1, 0},
+                Bad{12, 640, 0}, Bad{12, 0, 480}}) {
+    SCREEN(b.mode, 0, 0, 0, 0, 1);
+    mouse_move(b.x, b.y);
+    EXPECT_EQ(take_error(), 5) << b.mode << " " << b.x << "," << b.y;
+  }
+  SCREEN(0, 0, 0, 0, 0, 1);
+  mouse_move(80, 25);
+  mouse_move(1, 1);
+  SCREEN(12, 0, 0, 0, 0, 1);
+  mouse_move(639, 479);
+  EXPECT_EQ(take_error(), 0);
+
+  struct Mapping {
+    int offset;
+    float scale;
+    int max;
+  };
+  for (Mapping m : {Mapping{0, 1.0f, 639}, Mapping{0, 0.5f, 1279}, Mapping{0, 640.0f / 1000, 999},
+                    Mapping{-240, 640.0f / 1440, 1439}}) {
+    for (int p = 0; p < 640; p++) {
+      int w = mouse_window_coordinate(p, m.offset, m.scale);
+      ASSERT_EQ(mouse_page_coordinate(w, m.offset, m.scale, m.max, 640, 1, false), float(p))
+          << m.scale << " " << p << " window " << w;
+    }
+  }
+}
+
+}  // namespace
