@@ -5,9 +5,10 @@
 // whether the pointer moved or not (at the edge of the screen a mouse still reports them).
 // The server sends them for the whole screen; movement is passed on only while the pointer
 // is over our window, which the same connection follows through enter and leave events.
-// Relative devices (mice) report movement as it is; absolute ones (tablets, the pointers of
-// virtual machines, the test extension's pointer) report positions, whose differences are
-// the movement.
+// Relative devices (mice, the test extension's pointer) report movement as it is; absolute
+// ones (tablets, the pointers of virtual machines) report positions, whose differences are
+// the movement. Warps and absolute moves of the test extension are not device movement and
+// report none.
 #include "platform/platform.h"
 #include "platform/pointer_watch.h"
 
@@ -148,11 +149,16 @@ bool start_raw_watch() {
     raw_display = nullptr;
     return false;
   }
-  unsigned char root_bits[XIMaskLen(XI_LASTEVENT)] = {};
-  XISetMask(root_bits, XI_RawMotion);
-  XISetMask(root_bits, XI_HierarchyChanged);
-  XIEventMask root_mask{XIAllDevices, int(sizeof root_bits), root_bits};
-  XISelectEvents(raw_display, DefaultRootWindow(raw_display), &root_mask, 1);
+  // Raw motion from the master pointers only: each carries its slave device as the source,
+  // and the slave's own copy of the event would count the movement twice. Changes of the
+  // device list can only be asked for from all devices.
+  unsigned char raw_bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(raw_bits, XI_RawMotion);
+  unsigned char hierarchy_bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(hierarchy_bits, XI_HierarchyChanged);
+  XIEventMask root_masks[2] = {{XIAllMasterDevices, int(sizeof raw_bits), raw_bits},
+                               {XIAllDevices, int(sizeof hierarchy_bits), hierarchy_bits}};
+  XISelectEvents(raw_display, DefaultRootWindow(raw_display), root_masks, 2);
   forget_devices();
   carried[0] = carried[1] = 0;
   watched = 0;
