@@ -37,9 +37,6 @@ bool text_font(uint32_t font, TextFont& out);
 // cursor shape s, e in a cell of cell_height rows; false when nothing is painted.
 bool cursor_rows(int32_t s, int32_t e, int32_t cell_height, int32_t& first, int32_t& last);
 
-// Shared page bytes against a private copy, with relaxed atomic loads.
-bool shared_bytes_equal(const uint8_t* shared, const uint8_t* mine, size_t n);
-void shared_bytes_read(uint8_t* mine, const uint8_t* shared, size_t n);
 // Reads n shared palette indices into cache and writes their colours to out.
 void shared_expand(const uint8_t* shared, uint8_t* cache, uint32_t* out,
                    const uint32_t* palette, size_t n);

@@ -4,16 +4,12 @@
 
 #include <atomic>
 
+#include "frame/clock.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "frame/lowmem.h"
-#include "input/keyboard.h"
-#include "input/timing.h"
 #include "platform/platform.h"
 
-std::atomic<int32_t> display_mode{1};
-std::atomic<int32_t> display_handshake{0};
-std::atomic<int32_t> display_pause{0};
 std::atomic<int32_t> frame_done{0};
 std::atomic<int32_t> frame_counter{0};
 std::atomic<int32_t> retrace_latch{0};
@@ -21,6 +17,8 @@ std::atomic<int32_t> in_retrace{0};
 std::atomic<int32_t> display_suspend{0};
 
 namespace {
+
+std::atomic<void (*)()> lock_sync{nullptr};
 
 constexpr uint32_t MS_PER_DAY = 86400000u;
 constexpr size_t BIOS_TICKS_ADDR = 0x46C;
@@ -46,13 +44,6 @@ void frame_step() {
 // Waits for the display thread end when the process shuts down (its loop has left).
 bool shutting() { return shutting_down.load(std::memory_order_acquire) != 0; }
 
-// Whether a display thread exists. Read after the caller's own store to a word that the
-// display thread reads (store, then load, both sequentially consistent): when this reads 0,
-// the display thread's first look at that word comes later and sees the store.
-bool display_thread_exists() {
-  return display_thread_started.load(std::memory_order_seq_cst) != 0;
-}
-
 }  // namespace
 
 uint32_t bios_ticks_at(uint32_t ms_of_day_value) {
@@ -66,6 +57,8 @@ void display_store_bios_ticks() {
         .store(uint8_t(ticks >> (8 * i)), std::memory_order_relaxed);
   }
 }
+
+void display_set_lock_sync(void (*step)()) { lock_sync.store(step, std::memory_order_release); }
 
 void display_loop() {
   int t = 0;
@@ -102,7 +95,9 @@ void display_loop() {
     t ^= 1;
     if (t != 0) frame_step();
     in_retrace.store(0, std::memory_order_relaxed);
-    if (t == 0 && display_suspend.load(std::memory_order_acquire) == 0) lock_sync_step();
+    if (t == 0 && display_suspend.load(std::memory_order_acquire) == 0) {
+      if (auto step = lock_sync.load(std::memory_order_acquire)) step();
+    }
   }
 }
 
@@ -144,17 +139,3 @@ void wait_next_frame() {
   }
 }
 
-void display_handshake_begin() {
-  // In manual mode the builder runs only on the caller's own thread.
-  if (display_mode.load(std::memory_order_acquire) == 0) return;
-  // Raise the word before looking for the display thread: one that starts later sees it
-  // and builds nothing until display_handshake_end, so only a running one is waited for.
-  display_handshake.store(1, std::memory_order_seq_cst);
-  if (!display_thread_exists()) return;
-  while (display_handshake.load(std::memory_order_acquire) != 2) {
-    if (shutting()) return;
-    platform_sleep_ms(0);
-  }
-}
-
-void display_handshake_end() { display_handshake.store(0, std::memory_order_release); }

@@ -5,12 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-// 1 automatic (start), 0 manual, -1 switching to manual (the next frame step sets 0).
-extern std::atomic<int32_t> display_mode;
-// Hand-shake words: the requester sets 1, the display thread answers 2 and stops,
-// the requester sets 0 when done.
-extern std::atomic<int32_t> display_handshake;  // SCREEN and WIDTH against the builder
-extern std::atomic<int32_t> display_pause;
+#include "frame/flags.h"
+
+// The display mode and the hand-shake words that stop the builder (display_mode,
+// display_handshake, display_pause, surfaces_changed) are run-control words: frame/flags.h.
 
 // 1 at the end of every frame-builder run; cleared by a caller that waits for the next run.
 extern std::atomic<int32_t> frame_done;
@@ -19,8 +17,8 @@ extern std::atomic<int32_t> frame_counter;
 // The emulated vertical retrace (port 0x3DA bit 3 reads 1 while either is set).
 extern std::atomic<int32_t> retrace_latch;
 extern std::atomic<int32_t> in_retrace;
-// 1 once a frame has been published from the current caches; SCREEN and font changes
-// clear it so that the next frame is drawn whole.
+// 1 once a frame has been published from the current caches; cleared (the next frame is
+// drawn whole) when the builder takes surfaces_changed or cannot get a ring slot.
 extern std::atomic<int32_t> cache_valid;
 // Set by an operation that runs a system command: -1 keeps the display loop idle (64 ms
 // passes), any other non-zero value makes the next pass build one frame at once.
@@ -35,15 +33,13 @@ void display_init();       // start-up: mono_blink_table and the builder's cache
 // Tests: free every frame, empty the ring and the caches, put the words at their start values.
 void display_reset();
 void display_loop();       // the display thread's loop; returns when the process is to end
+// The key layer's lock-key synchronisation, run every second pass of the display loop; set
+// at start-up (input_connect, input/keyboard.h). None until then.
+void display_set_lock_sync(void (*step)());
 void build_frame();        // compose the display page into the ring if anything changed
 void display_now();        // manual display: present a frame now
 void display_auto();       // back to automatic display
 void wait_next_frame();    // wait until the display thread has composed its next frame
-
-// Requester side of display_handshake (SCREEN, WIDTH): returns once the builder has stopped.
-// Asks only while the display thread is running and composing frames.
-void display_handshake_begin();
-void display_handshake_end();
 
 // The BIOS tick count at low memory 0x46C-0x46E (18.2 Hz ticks since local midnight) for
 // a millisecond tick; display_store_bios_ticks writes the current one.

@@ -8,8 +8,8 @@
 #include "display/builder.h"
 #include "display/display.h"
 #include "display/frame_ring.h"
+#include "frame/clock.h"
 #include "frame/flags.h"
-#include "input/timing.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 
@@ -106,6 +106,7 @@ void display_reset() {
   display_mode.store(1);
   display_handshake.store(0);
   display_pause.store(0);
+  surfaces_changed.store(0);
   display_suspend.store(0);
   frame_done.store(0);
   frame_counter.store(0);
@@ -131,6 +132,9 @@ void build_frame() {
     end_step();  // skip this frame; the window layer releases frames meanwhile
     return;
   }
+  // SCREEN or WIDTH changed the surfaces since the last run: the caches match nothing.
+  if (surfaces_changed.exchange(0, std::memory_order_acq_rel) != 0)
+    cache_valid.store(0, std::memory_order_relaxed);
   RtFrame* frame;
   if (image_load(page->mode) == 0) {
     frame = build_text_frame(page, w, h);
@@ -147,8 +151,8 @@ RtFrame* build_direct_frame(const RtImage* page, int32_t w, int32_t h) {
   if (image_load(page->bytes_per_pixel) != 4) return nullptr;
   RtFrame* f = ring_take_slot(w, h);
   if (!f) return nullptr;
-  shared_bytes_read(reinterpret_cast<uint8_t*>(f->pixels), image_load(page->pixels),
-                    size_t(f->bytes));
+  surface_read(reinterpret_cast<uint8_t*>(f->pixels), image_load(page->pixels),
+               size_t(f->bytes));
   return f;
 }
 
@@ -159,8 +163,8 @@ RtFrame* build_palette_frame(const RtImage* page, int32_t w, int32_t h) {
     return nullptr;
   size_t k = size_t(1) << bpp;
   uint32_t palette[256];
-  shared_bytes_read(reinterpret_cast<uint8_t*>(palette),
-                    reinterpret_cast<const uint8_t*>(page_palette), k * 4);
+  surface_read(reinterpret_cast<uint8_t*>(palette),
+               reinterpret_cast<const uint8_t*>(page_palette), k * 4);
   if (image_load(page->mode) == 10) {
     // Attributes 0-3 show the two colours of their colour number in turn, 512 ms each.
     int p = (ms_tick() >> 9) & 1;
@@ -183,11 +187,12 @@ RtFrame* build_palette_frame(const RtImage* page, int32_t w, int32_t h) {
   size_t row = size_t(w);
   int32_t first = 0, end = h;
   if (!whole) {
-    while (first < h && shared_bytes_equal(pixels + first * row, pixel_cache.data() + first * row, row))
+    while (first < h &&
+           surface_equal(pixels + first * row, pixel_cache.data() + first * row, row))
       first++;
     if (first == h) return nullptr;  // nothing changed
     while (end > first &&
-           shared_bytes_equal(pixels + (end - 1) * row, pixel_cache.data() + (end - 1) * row, row))
+           surface_equal(pixels + (end - 1) * row, pixel_cache.data() + (end - 1) * row, row))
       end--;
   }
   // Drawing over the previous frame needs one of this size.

@@ -137,8 +137,8 @@ RtFrame* build_text_frame(const RtImage* page, int32_t w, int32_t h) {
   if (newest == 0 || !prev.pixels || prev.width != w || prev.height != h) invalid = true;
 
   uint32_t palette[256];
-  shared_bytes_read(reinterpret_cast<uint8_t*>(palette),
-                    reinterpret_cast<const uint8_t*>(page_palette), sizeof palette);
+  surface_read(reinterpret_cast<uint8_t*>(palette),
+               reinterpret_cast<const uint8_t*>(page_palette), sizeof palette);
   if (invalid) {
     std::memcpy(text_palette_cache, palette, sizeof palette);
   } else if (std::memcmp(text_palette_cache, palette, sizeof palette) != 0) {
@@ -156,7 +156,7 @@ RtFrame* build_text_frame(const RtImage* page, int32_t w, int32_t h) {
   bool cursor_moved = cursor_col != previous_cursor_col || cursor_row != previous_cursor_row;
 
   cells_now.resize(n);
-  shared_bytes_read(cells_now.data(), image_load(page->pixels), n);
+  surface_read(cells_now.data(), image_load(page->pixels), n);
   bool changed = invalid || blink != previous_blink || blink != previous_cursor_phase ||
                  cursor_moved || std::memcmp(cells_now.data(), cell_cache.data(), n) != 0;
   if (!changed) return nullptr;

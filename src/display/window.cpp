@@ -1,12 +1,14 @@
 // The window layer: the FreeGLUT window, its callbacks, and the presentation of the newest
 // frame of the frame ring, unscaled in a window the size of the frame, or scaled for
 // resizable windows and full screen. Frames go through one texture that keeps the frame
-// last drawn, so a new frame uploads only the rows that changed.
+// last drawn, so a new frame uploads only the rows that changed. The rules behind it
+// (changed rows, letterbox, pointer mapping, resizing) are in window_logic; the X and GLX
+// side (presenting part of the back buffer, the idle wait, keys FreeGLUT does not report)
+// in the platform layer.
 #include "display/window.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
-#include <GL/glx.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,9 +21,8 @@
 
 #include "display/frame_ring.h"
 #include "display/display.h"
+#include "display/window_logic.h"
 #include "frame/flags.h"
-#include "input/keyboard.h"
-#include "input/mouse.h"
 #include "platform/platform.h"
 
 std::atomic<int32_t> follow_frame{1};
@@ -33,7 +34,7 @@ PointerMapping pointer_mapping{{0}, {0}, {1.0f}, {1.0f}, {639}, {399}};
 
 namespace {
 
-// ---- State of the window thread ----
+// ---- State of the window thread ------------------------------------------------------------
 int window_width = 640, window_height = 400;
 int previous_width = 640, previous_height = 400;
 int last_frame_width = 640, last_frame_height = 400;
@@ -42,36 +43,32 @@ int resizing = 1;
 int redraw = 0;
 int fullscreen_scale = 0;
 int output_width = 0, output_height = 0;
-int render_order = 2;
 int saved_window = 0;
 bool window_gone = false;  // FreeGLUT destroyed the window after a close request
+WindowInput input{};       // the key and mouse layers' entry points, set before the thread
 
 std::atomic<int32_t> visibility_request{-1};  // -1 none, 0 hide, 1 show
 std::atomic<int32_t> reported_width{0}, reported_height{0}, resize_pending{0};
 std::atomic<int32_t> client_width{0}, client_height{0};
 
-// ---- Title, shared with the program thread ----
+// ---- Title, shared with the program thread -------------------------------------------------
 std::mutex title_lock;
 char title_text[1024] = "Untitled";
 bool title_changed = false;
 
-// ---- The frame texture ----
+// ---- The frame texture ---------------------------------------------------------------------
 GLuint frame_texture = 0;
 int texture_slot = 0;  // ring slot of the frame the texture holds (kept, not released); 0 none
 int texture_width = 0, texture_height = 0;
 // What the last upload changed: rectangles of rows [first, end) and columns [left, right),
 // or the whole frame.
-struct RowRun {
-  int first, end, left, right;
-};
 std::vector<RowRun> changed_rows;
 bool changed_whole = true;
 
-// Presenting part of the back buffer: with the copy-sub-buffer extension the back buffer is
-// never swapped, so it keeps the frame last drawn and a new frame redraws and presents only
-// its changed rows.
-using CopySubBufferFn = void (*)(Display*, GLXDrawable, int, int, int, int);
-CopySubBufferFn copy_sub_buffer = nullptr;
+// Presenting part of the back buffer: when the platform can, the back buffer is never
+// swapped, so it keeps the frame last drawn and a new frame redraws and presents only its
+// changed rows.
+bool partial_present = false;
 bool canvas_valid = false;  // the back buffer holds the texture's frame, whole and unscaled
 bool front_stale = false;   // drawn while paused: the window shows an older frame
 
@@ -90,23 +87,6 @@ void forget_texture() {
   frame_texture = 0;
   texture_width = texture_height = 0;
   canvas_valid = false;
-}
-
-bool same_row(const RtFrame& a, const RtFrame& b, int y) {
-  size_t w = size_t(a.width);
-  return std::memcmp(a.pixels + size_t(y) * w, b.pixels + size_t(y) * w, w * 4) == 0;
-}
-
-// Widens [left, right) to the columns in which row y of the two frames differ.
-void widen_to_changes(const RtFrame& a, const RtFrame& b, int y, int& left, int& right) {
-  const uint32_t* p = a.pixels + size_t(y) * size_t(a.width);
-  const uint32_t* q = b.pixels + size_t(y) * size_t(a.width);
-  int x = 0;
-  while (x < left && p[x] == q[x]) x++;
-  left = x;
-  x = a.width;
-  while (x > right && p[x - 1] == q[x - 1]) x--;
-  right = x;
 }
 
 // Puts frame `slot` into the texture: whole, or only the runs of rows that differ from the
@@ -132,29 +112,21 @@ void upload_frame(int slot, const RtFrame& f) {
     changed_whole = true;
   } else {
     // Built over the frame the texture holds: only the builder's band can differ.
-    int from = 0, to = f.height;
-    if (f.base == texture_slot) {
-      from = std::max(0, std::min(f.changed_first, f.height));
-      to = std::max(from, std::min(f.changed_end, f.height));
-    }
-    for (int y = from; y < to;) {
-      if (same_row(*old, f, y)) {
-        y++;
-        continue;
-      }
-      RowRun run{y, y, f.width, 0};
-      while (y < to && !same_row(*old, f, y)) widen_to_changes(*old, f, y++, run.left, run.right);
-      run.end = y;
+    int from, to;
+    candidate_rows(f, texture_slot, &from, &to);
+    changed_runs(*old, f, from, to, changed_rows);
+    for (const RowRun& run : changed_rows) {
       glPixelStorei(GL_UNPACK_ROW_LENGTH, f.width);
       glTexSubImage2D(GL_TEXTURE_2D, 0, run.left, run.first, run.right - run.left,
                       run.end - run.first, GL_BGRA, GL_UNSIGNED_BYTE,
                       f.pixels + size_t(run.first) * size_t(f.width) + size_t(run.left));
       glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-      changed_rows.push_back(run);
     }
   }
   texture_slot = slot;
 }
+
+// ---- Drawing -------------------------------------------------------------------------------
 
 // The texture on the rectangle (x0, y0)-(x1, y1) of the current projection, top row first.
 void textured_quad(int x0, int y0, int x1, int y1, GLint min_filter, GLint mag_filter) {
@@ -178,13 +150,13 @@ void textured_quad(int x0, int y0, int x1, int y1, GLint min_filter, GLint mag_f
   glDisable(GL_TEXTURE_2D);
 }
 
-void set_mapping(int ox, int oy, float sx, float sy, int mx, int my) {
-  pointer_mapping.offset_x.store(ox, std::memory_order_relaxed);
-  pointer_mapping.offset_y.store(oy, std::memory_order_relaxed);
-  pointer_mapping.scale_x.store(sx, std::memory_order_relaxed);
-  pointer_mapping.scale_y.store(sy, std::memory_order_relaxed);
-  pointer_mapping.max_x.store(mx, std::memory_order_relaxed);
-  pointer_mapping.max_y.store(my, std::memory_order_relaxed);
+void set_mapping(const MappingValues& m) {
+  pointer_mapping.offset_x.store(m.offset_x, std::memory_order_relaxed);
+  pointer_mapping.offset_y.store(m.offset_y, std::memory_order_relaxed);
+  pointer_mapping.scale_x.store(m.scale_x, std::memory_order_relaxed);
+  pointer_mapping.scale_y.store(m.scale_y, std::memory_order_relaxed);
+  pointer_mapping.max_x.store(m.max_x, std::memory_order_relaxed);
+  pointer_mapping.max_y.store(m.max_y, std::memory_order_relaxed);
 }
 
 void plain_state() {
@@ -196,35 +168,11 @@ void plain_state() {
   glDisable(GL_LIGHTING);
 }
 
-// The image rectangle inside the output when the aspect is kept (full screen, scale 2).
-struct Letterbox {
-  bool bars;
-  int x0, y0, x1, y1;
-};
-
-Letterbox letterbox(const RtFrame& f, int ow, int oh) {
-  Letterbox box{false, 0, 0, ow, oh};
-  set_mapping(0, 0, float(f.width) / float(ow), float(f.height) / float(oh), ow - 1, oh - 1);
-  if (fullscreen_scale != 2) return box;
-  float screen_aspect = float(ow) / float(oh);
-  float image_aspect = float(f.width) / float(f.height);
-  if (screen_aspect == image_aspect) return box;
-  box.bars = true;
-  if (screen_aspect > image_aspect) {
-    int w = int(float(oh) * image_aspect);
-    box.x0 = ow / 2 - w / 2;
-    box.x1 = box.x0 + w;
-    pointer_mapping.offset_x.store(-box.x0, std::memory_order_relaxed);
-    pointer_mapping.scale_x.store(float(f.width) / float(w), std::memory_order_relaxed);
-    pointer_mapping.max_x.store(w - 1, std::memory_order_relaxed);
-  } else {
-    int h = int(float(ow) / image_aspect);
-    box.y0 = oh / 2 - h / 2;
-    box.y1 = box.y0 + h;
-    pointer_mapping.offset_y.store(-box.y0, std::memory_order_relaxed);
-    pointer_mapping.scale_y.store(float(f.height) / float(h), std::memory_order_relaxed);
-    pointer_mapping.max_y.store(h - 1, std::memory_order_relaxed);
-  }
+// The frame's rectangle in the output (letterboxed when full screen keeps the aspect); the
+// pointer mapping follows it.
+Letterbox place_frame(const RtFrame& f, int ow, int oh) {
+  Letterbox box = letterbox(f.width, f.height, ow, oh, fullscreen_scale == 2);
+  set_mapping(box.mapping);
   return box;
 }
 
@@ -259,7 +207,7 @@ void unscaled_projection(const RtFrame& f) {
   glOrtho(0, window_width, window_height, 0, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  set_mapping(0, 0, 1.0f, 1.0f, f.width - 1, f.height - 1);
+  set_mapping(unscaled_mapping(f.width, f.height));
 }
 
 // One frame pixel per window pixel, from the top-left corner.
@@ -275,7 +223,7 @@ void draw_scaled(const RtFrame& f) {
   bool smooth = fullscreen_mode.load(std::memory_order_relaxed) != 0
                     ? fullscreen_smooth.load(std::memory_order_relaxed) != 0
                     : resize_mode.load(std::memory_order_relaxed) == 2;
-  Letterbox box = letterbox(f, ow, oh);
+  Letterbox box = place_frame(f, ow, oh);
   textured_quad(box.x0, box.y0, box.x1, box.y1, GL_LINEAR, smooth ? GL_LINEAR : GL_NEAREST);
 }
 
@@ -283,7 +231,7 @@ void draw_bars(const RtFrame& f) {
   if (fullscreen_scale != 2) return;
   int ow, oh;
   output_size(&ow, &oh);
-  Letterbox box = letterbox(f, ow, oh);
+  Letterbox box = place_frame(f, ow, oh);
   if (!box.bars) return;
   scaled_projection(ow, oh);
   glColor3f(0, 0, 0);
@@ -305,24 +253,20 @@ void draw_bars(const RtFrame& f) {
   glColor3f(1, 1, 1);
 }
 
+// The whole frame: cleared, drawn, then the letterbox bars.
 void draw_frame(const RtFrame& f) {
-  for (int pass = 1; pass <= 4; pass++) {
-    plain_state();
-    if (pass == 1) glClear(GL_COLOR_BUFFER_BIT);
-    if ((pass == 1 && render_order == 2) || (pass == 3 && render_order == 1)) {
-      glClear(GL_DEPTH_BUFFER_BIT);
-      if (pass == 3) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      }
-      if (scaled())
-        draw_scaled(f);
-      else
-        draw_unscaled(f);
-    }
-    if (pass == 4) draw_bars(f);
-  }
+  plain_state();
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  if (scaled())
+    draw_scaled(f);
+  else
+    draw_unscaled(f);
+  plain_state();
+  draw_bars(f);
 }
+
+// ---- Presenting ----------------------------------------------------------------------------
 
 // Draws and presents only the changed rectangles of the frame just uploaded: the rest of the
 // back buffer already holds it.
@@ -335,11 +279,9 @@ void present_changed_rows(const RtFrame& f) {
     textured_quad(0, 0, f.width, f.height, GL_NEAREST, GL_NEAREST);
   }
   glDisable(GL_SCISSOR_TEST);
-  Display* d = glXGetCurrentDisplay();
-  GLXDrawable w = glXGetCurrentDrawable();
   for (const RowRun& run : changed_rows)
-    copy_sub_buffer(d, w, run.left, window_height - run.end, run.right - run.left,
-                    run.end - run.first);
+    platform_gl_present_part(run.left, window_height - run.end, run.right - run.left,
+                             run.end - run.first);
 }
 
 // Uploads frame `slot` and presents it: only its changed rows when the back buffer holds the
@@ -348,7 +290,7 @@ void present_changed_rows(const RtFrame& f) {
 void present(int slot, const RtFrame& f, bool forced) {
   upload_frame(slot, f);
   bool paused = pause_flag.load(std::memory_order_acquire) != 0;
-  bool plain = copy_sub_buffer && !forced && !scaled() && render_order == 2 &&
+  bool plain = partial_present && !forced && !scaled() &&
                fullscreen_mode.load(std::memory_order_relaxed) == 0;
   if (plain && canvas_valid && !changed_whole && !front_stale && !paused) {
     if (!changed_rows.empty()) present_changed_rows(f);
@@ -362,8 +304,7 @@ void present(int slot, const RtFrame& f, bool forced) {
   }
   front_stale = false;
   if (plain) {
-    copy_sub_buffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 0, 0, window_width,
-                    window_height);
+    platform_gl_present_part(0, 0, window_width, window_height);
     canvas_valid = true;
   } else {
     glutSwapBuffers();
@@ -371,26 +312,14 @@ void present(int slot, const RtFrame& f, bool forced) {
   }
 }
 
+// ---- Window size and full screen -----------------------------------------------------------
+
 // User-resizable windows keep the frame's aspect; true when it asked for a new size.
-bool user_resize_rule() {
-  float window_aspect = float(window_width) / float(window_height);
-  if (window_aspect == kept_aspect || window_aspect == frame_aspect) return false;
+bool resize_to_aspect() {
   int w, h;
-  bool width_leads;
-  if (previous_width == window_width && previous_height != window_height)
-    width_leads = false;
-  else if (previous_height == window_height)
-    width_leads = true;
-  else
-    width_leads = std::abs(previous_height - window_height) < std::abs(previous_width - window_width);
-  if (width_leads) {
-    w = window_width;
-    h = int(float(window_width) / frame_aspect);
-  } else {
-    h = window_height;
-    w = int(float(window_height) * frame_aspect);
-  }
-  kept_aspect = float(w) / float(h);
+  if (!user_resize_rule(window_width, window_height, previous_width, previous_height,
+                        frame_aspect, &kept_aspect, &w, &h))
+    return false;
   resizing = 1;
   glutReshapeWindow(w, h);
   glutPostRedisplay();
@@ -398,6 +327,8 @@ bool user_resize_rule() {
 }
 
 void register_callbacks();
+void on_window_key(WindowKey key, bool down);
+void on_raw_move(int dx, int dy);
 
 bool enter_game_mode(int w, int h) {
   char mode[64];
@@ -407,7 +338,7 @@ bool enter_game_mode(int w, int h) {
   if (fullscreen_mode.load(std::memory_order_relaxed) == 0) saved_window = glutGetWindow();
   glutEnterGameMode();
   forget_texture();
-  platform_pointer_attach(DisplayString(glXGetCurrentDisplay()), glXGetCurrentDrawable());
+  platform_pointer_follow_gl_window();
   output_width = w;
   output_height = h;
   register_callbacks();
@@ -421,7 +352,7 @@ bool fullscreen_switch(const RtFrame& f) {
     glutLeaveGameMode();
     forget_texture();
     if (saved_window) glutSetWindow(saved_window);
-    platform_pointer_attach(DisplayString(glXGetCurrentDisplay()), glXGetCurrentDrawable());
+    platform_pointer_follow_gl_window();
     register_callbacks();
     fullscreen_mode.store(0, std::memory_order_relaxed);
     fullscreen_scale = 0;
@@ -442,6 +373,8 @@ bool fullscreen_switch(const RtFrame& f) {
   return true;
 }
 
+// ---- Display, reshape and exposure callbacks -----------------------------------------------
+
 void on_display() {
   if (window_gone) return;
   if (ring_oldest.load(std::memory_order_acquire) == 0) return;
@@ -461,7 +394,7 @@ void on_display() {
       last_frame_width = f.width;
       last_frame_height = f.height;
     }
-    bool resized_by_rule = resize_mode.load(std::memory_order_relaxed) != 0 && user_resize_rule();
+    bool resized_by_rule = resize_mode.load(std::memory_order_relaxed) != 0 && resize_to_aspect();
     if (!resized_by_rule && (f.width != window_width || f.height != window_height) &&
         (follow_frame.load(std::memory_order_relaxed) == 1 || size_changed)) {
       if (resize_mode.load(std::memory_order_relaxed) == 0) platform_fix_window_size(f.width, f.height);
@@ -494,16 +427,12 @@ void on_reshape(int w, int h) {
   redraw = 2;
 }
 
-void on_raw_move(int dx, int dy) { window_event_hook(3, dx, dy); }
-
-void on_window_key(WindowKey key, bool down) {
-  window_event_hook(2, key == WindowKey::pause ? 100019 : 100318, down ? 1 : -1);
-}
-
 void on_exposed() {
   canvas_valid = false;
   if (redraw == 0) redraw = 1;
 }
+
+// ---- The window thread's loop --------------------------------------------------------------
 
 void apply_title() {
   std::lock_guard<std::mutex> hold(title_lock);
@@ -544,12 +473,11 @@ void service_window() {
 // costs nothing; work that cannot be done yet (a resize the server has not confirmed, the
 // second draw after a resize) is tried again every 8 ms.
 [[noreturn]] void window_loop() {
-  void* display = glXGetCurrentDisplay();
   for (;;) {
     service_window();
     glutMainLoopEvent();
     bool pending = !window_gone && display_has_work();
-    platform_wait_window(display, pending ? 8 : 1000);
+    platform_wait_window(pending ? 8 : 1000);
   }
 }
 
@@ -557,12 +485,26 @@ void on_close() {
   // FreeGLUT destroys the window after this callback; with the main loop kept running the
   // display thread sees the request at its next pass.
   window_gone = true;
-  window_event_hook(1, 0, 0);
+  if (input.event_hook) input.event_hook(1, 0, 0);
   // With no program code watching for close requests the process is ending: hold the window
   // thread here until the display thread's shutdown exits, so that FreeGLUT never gets to
   // destroy the window and run its loop on without it while the process goes down.
   if (exit_trapped.load(std::memory_order_acquire) == 0)
     for (;;) platform_sleep_ms(16);
+}
+
+// ---- Keyboard and mouse callbacks ----------------------------------------------------------
+// Everything the window reports about keys and the pointer enters the runtime here: the
+// window library's character and special keys, Pause and Break through the platform's
+// window watch, buttons, motion and the wheel.
+
+void on_window_key(WindowKey key, bool down) {
+  if (input.event_hook) input.event_hook(2, key == WindowKey::pause ? 100019 : 100318, down ? 1 : -1);
+}
+
+// Raw relative movement from the platform's watch, as the event hook's kind 3.
+void on_raw_move(int dx, int dy) {
+  if (input.event_hook) input.event_hook(3, dx, dy);
 }
 
 int glut_modifiers() { return glutGetModifiers() & 7; }
@@ -583,38 +525,34 @@ unsigned char key_behind_nul(unsigned char k, bool down) {
 }
 
 void on_keyboard(unsigned char k, int, int) {
-  on_char_key(key_behind_nul(k, true), true, glut_modifiers());
+  if (input.char_key) input.char_key(key_behind_nul(k, true), true, glut_modifiers());
 }
 void on_keyboard_up(unsigned char k, int, int) {
-  on_char_key(key_behind_nul(k, false), false, glut_modifiers());
+  if (input.char_key) input.char_key(key_behind_nul(k, false), false, glut_modifiers());
 }
-void on_special(int key, int, int) { on_special_key(key, true); }
-void on_special_up(int key, int, int) { on_special_key(key, false); }
+void on_special(int key, int, int) {
+  if (input.special_key) input.special_key(key, true);
+}
+void on_special_up(int key, int, int) {
+  if (input.special_key) input.special_key(key, false);
+}
 
 void on_mouse(int button, int state, int x, int y) {
-  if (state == GLUT_DOWN)
-    mouse_button_down(button, x, y);
-  else
-    mouse_button_up(button, x, y);
+  auto sink = state == GLUT_DOWN ? input.button_down : input.button_up;
+  if (sink) sink(button, x, y);
 }
 
 // Raw movement is listened to from the first time the pointer moves over the window.
 void on_motion(int x, int y) {
   platform_raw_motion_start();
-  mouse_motion(x, y);
+  if (input.motion) input.motion(x, y);
 }
 
 void on_wheel(int, int direction, int x, int y) {
-  if (direction != 0) mouse_wheel_step(direction, x, y);
+  if (direction != 0 && input.wheel_step) input.wheel_step(direction, x, y);
 }
 
-void find_copy_sub_buffer() {
-  Display* d = glXGetCurrentDisplay();
-  const char* extensions = d ? glXQueryExtensionsString(d, DefaultScreen(d)) : nullptr;
-  if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer")) return;
-  copy_sub_buffer = reinterpret_cast<CopySubBufferFn>(
-      glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
-}
+// ---- Window set-up -------------------------------------------------------------------------
 
 void register_callbacks() {
   glutDisplayFunc(on_display);
@@ -636,6 +574,8 @@ void wait_for_window_gate() {
 }
 
 }  // namespace
+
+void window_connect_input(const WindowInput& sinks) { input = sinks; }
 
 void set_window_title(const char* title) {
   std::lock_guard<std::mutex> hold(title_lock);
@@ -678,7 +618,7 @@ int32_t window_client_height() { return client_height.load(std::memory_order_rel
 void window_prepare() {
   // A software rasteriser wakes its worker threads at every flush; a frame here is a few
   // rows of one texture, cheaper drawn on the window thread itself. A user's setting wins.
-  setenv("LP_NUM_THREADS", "0", 0);
+  platform_env_default("LP_NUM_THREADS", "0");
 }
 
 void window_run(int* argc, char** argv) {
@@ -693,9 +633,9 @@ void window_run(int* argc, char** argv) {
     window_created.store(1, std::memory_order_release);
     title_changed = false;
   }
-  platform_watch_window(DisplayString(glXGetCurrentDisplay()), glXGetCurrentDrawable());
-  platform_pointer_attach(DisplayString(glXGetCurrentDisplay()), glXGetCurrentDrawable());
-  find_copy_sub_buffer();
+  platform_watch_gl_window();
+  platform_pointer_follow_gl_window();
+  partial_present = platform_gl_can_present_part();
   register_callbacks();
   window_loop();
 }

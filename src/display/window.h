@@ -49,6 +49,26 @@ struct PointerMapping {
   std::atomic<int32_t> max_x, max_y;
 };
 extern PointerMapping pointer_mapping;
+// A window position in frame pixels through the current pointer mapping (any thread).
+void pointer_to_frame(int32_t window_x, int32_t window_y, int32_t* frame_x, int32_t* frame_y);
+
+// ---- Where the window delivers input -------------------------------------------------------
+// The key and mouse layers (above this one) hand their window-thread entry points to the
+// window layer at start-up (input_connect, input/keyboard.h), before the window thread
+// starts; an event that finds its entry null is dropped.
+struct WindowInput {
+  void (*char_key)(int k, bool down, int modifiers);  // modifiers: Shift 1, Ctrl 2, Alt 4
+  void (*special_key)(int key, bool down);            // FreeGLUT special-key numbers
+  // kind 1 close request, 2 Pause/Break key (a = 100019 or 100318, b < 1 released),
+  // 3 raw relative mouse movement (a, b).
+  int (*event_hook)(int kind, int a, int b);
+  // Buttons are FreeGLUT numbers: 0 left, 1 middle, 2 right.
+  void (*button_down)(int button, int x, int y);
+  void (*button_up)(int button, int x, int y);
+  void (*wheel_step)(int direction, int x, int y);    // > 0 one notch forward
+  void (*motion)(int x, int y);
+};
+void window_connect_input(const WindowInput& input);
 
 // Test views of the window layer's state (window thread values, read after the fact).
 int32_t window_client_width();

@@ -6,7 +6,6 @@
 
 #include "frame/events.h"
 #include "platform/platform.h"
-#include "run/program.h"
 
 namespace {
 
@@ -157,6 +156,11 @@ void error_report() {
   }
   quit_request.store(1, std::memory_order_release);
   park_program_thread();
+}
+
+void critical_error(int n) {
+  raise_error(n);
+  platform_exit(0);
 }
 
 void division_by_zero() { raise_error(11); }

@@ -22,5 +22,9 @@ bool error_is_critical(int n);                  // 300-313: OK box, no "Continue
 std::string error_report_title(int n);
 std::string error_report_text(int n, int line);
 
+// An exhausted runtime table or failed allocation: raises n (an immediate critical number
+// shows its box and exits there) and ends the process in any case.
+[[noreturn]] void critical_error(int n);
+
 // The SIGFPE handler's action: the immediate critical error 11.
 void division_by_zero();

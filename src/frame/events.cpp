@@ -7,7 +7,6 @@
 #include "frame/flags.h"
 #include "frame/timers.h"
 #include "platform/platform.h"
-#include "run/program.h"
 
 namespace {
 
@@ -73,4 +72,10 @@ void check_event(int line) {
     return;
   }
   dispatch_events();
+}
+
+void park_program_thread() {
+  threads_finished.fetch_or(1, std::memory_order_acq_rel);
+  while (shutting_down.load(std::memory_order_acquire) == 0) platform_sleep_ms(16);
+  for (;;) platform_sleep_ms(16);
 }

@@ -18,3 +18,7 @@ void events_set_wake(void (*wake)());
 
 // Runs every ready key trap, then every fired timer (program thread, from check_event).
 void dispatch_events();
+
+// Program thread only, when the process ends: marks the thread finished (threads_finished
+// bit 0) and sleeps for good; the display thread's shutdown exits the process.
+[[noreturn]] void park_program_thread();

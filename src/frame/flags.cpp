@@ -1,5 +1,7 @@
-// Run-control flags and their start values.
+// Run-control flags and their start values; the requester side of the builder hand-shake.
 #include "frame/flags.h"
+
+#include "platform/platform.h"
 
 std::atomic<int32_t> event_pending{0};
 std::atomic<int32_t> pending_error{0};
@@ -15,3 +17,22 @@ std::atomic<int32_t> window_allowed{0};
 std::atomic<int32_t> window_created{0};
 std::atomic<int32_t> display_thread_started{0};
 std::atomic<uint32_t> frames_published{0};
+std::atomic<int32_t> display_mode{1};
+std::atomic<int32_t> display_handshake{0};
+std::atomic<int32_t> display_pause{0};
+std::atomic<int32_t> surfaces_changed{0};
+
+void display_handshake_begin() {
+  // In manual mode the builder runs only on the caller's own thread.
+  if (display_mode.load(std::memory_order_acquire) == 0) return;
+  // Raise the word before looking for the display thread: one that starts later sees it
+  // and builds nothing until display_handshake_end, so only a running one is waited for.
+  display_handshake.store(1, std::memory_order_seq_cst);
+  if (!display_thread_exists()) return;
+  while (display_handshake.load(std::memory_order_acquire) != 2) {
+    if (shutting_down.load(std::memory_order_acquire) != 0) return;
+    platform_sleep_ms(0);
+  }
+}
+
+void display_handshake_end() { display_handshake.store(0, std::memory_order_release); }

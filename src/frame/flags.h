@@ -19,6 +19,30 @@ extern std::atomic<int32_t> window_created;
 extern std::atomic<int32_t> display_thread_started;
 extern std::atomic<uint32_t> frames_published;  // counts the frames handed to the window
 
+// ---- Display modes and the hand-shakes that stop the frame builder ----
+// 1 automatic (start), 0 manual, -1 switching to manual (the next frame step sets 0).
+extern std::atomic<int32_t> display_mode;
+// Hand-shake words: the requester sets 1, the display thread answers 2 and stops,
+// the requester sets 0 when done.
+extern std::atomic<int32_t> display_handshake;  // SCREEN and WIDTH against the builder
+extern std::atomic<int32_t> display_pause;
+// Set by SCREEN and WIDTH (while the builder is stopped) when the surfaces changed under
+// the frame builder; the builder takes it at its next run and draws that frame whole.
+extern std::atomic<int32_t> surfaces_changed;
+
+// Whether a display thread exists. Read after the caller's own store to a word that the
+// display thread reads (store, then load, both sequentially consistent): when this reads 0,
+// the display thread's first look at that word comes later and sees the store.
+inline bool display_thread_exists() {
+  return display_thread_started.load(std::memory_order_seq_cst) != 0;
+}
+
+// Requester side of display_handshake (SCREEN, WIDTH): returns once the builder has stopped.
+// Asks only while the display thread is running and composing frames; gives up when the
+// process is shutting down.
+void display_handshake_begin();
+void display_handshake_end();
+
 // The statement protocol: after every statement of the program module.
 void check_event(int line);
 inline void statement_end(int line) {

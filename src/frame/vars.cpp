@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/tables.h"
+
 uint8_t* var_start;
 uint8_t* var_free;
 uint8_t* var_end;
@@ -39,35 +41,20 @@ struct LockTable {
 };
 LockTable locks;
 
-[[noreturn]] void critical(int n) {
-  raise_error(n);
-  std::_Exit(0);
-}
-
 uint8_t* new_var_block(size_t size) {
   uint8_t* block = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-  if (!block) critical(504);
+  if (!block) critical_error(504);
   VarBlocks& b = var_blocks;
-  if (b.count == b.capacity) {
-    b.capacity = b.capacity ? b.capacity * 2 : 16;
-    void* grown = std::realloc(b.list, b.capacity * sizeof(uint8_t*));
-    if (!grown) critical(504);
-    b.list = static_cast<uint8_t**>(grown);
-  }
+  table_grow_doubling(b.list, b.capacity, b.count, 504, size_t(16));
   b.list[b.count++] = block;
   return block;
 }
 
 MemLock* new_lock_block() {
   MemLock* block = static_cast<MemLock*>(std::calloc(LOCK_BLOCK, sizeof(MemLock)));
-  if (!block) critical(257);
+  if (!block) critical_error(257);
   LockTable& t = locks;
-  if (t.block_count == t.block_capacity) {
-    t.block_capacity = t.block_capacity ? t.block_capacity * 2 : 16;
-    void* grown = std::realloc(t.blocks, t.block_capacity * sizeof(MemLock*));
-    if (!grown) critical(257);
-    t.blocks = static_cast<MemLock**>(grown);
-  }
+  table_grow_doubling(t.blocks, t.block_capacity, t.block_count, 257, size_t(16));
   t.blocks[t.block_count++] = block;
   return block;
 }
@@ -97,7 +84,7 @@ void vars_startup(size_t size) {
   locks.block = new_lock_block();
   locks.released_capacity = 1000;
   locks.released = static_cast<MemLock**>(std::malloc(sizeof(MemLock*) * 1000));
-  if (!locks.released) critical(257);
+  if (!locks.released) critical_error(257);
   locks.last_id = FIRST_LOCK_ID - 1;
 }
 
@@ -158,12 +145,7 @@ void lock_release(MemLock* lock) {
     std::free(lock->owned_memory);
     lock->owned_memory = nullptr;
   }
-  if (t.released_count == t.released_capacity) {
-    void* grown = std::realloc(t.released, sizeof(MemLock*) * t.released_capacity * 2);
-    if (!grown) critical(257);
-    t.released = static_cast<MemLock**>(grown);
-    t.released_capacity *= 2;
-  }
+  table_grow_doubling(t.released, t.released_capacity, t.released_count, 257, 16u);
   t.released[t.released_count++] = lock;
 }
 
@@ -184,59 +166,11 @@ RtArray* array_new(int32_t lower, int32_t upper, int32_t element_size) {
   return a;
 }
 
-RtArray* string_array_new(int32_t lower, int32_t upper) {
-  RtArray* a = array_new(lower, upper, 8);
-  a->flags = 0;
-  RtString** slots = static_cast<RtString**>(a->data);
-  for (int32_t i = a->count - 1; i >= 0; i--) slots[i] = string_new(0, 0);
-  a->flags = 3;
-  return a;
-}
-
 void* array_element(RtArray* a, int32_t index, int32_t element_size) {
   if (error_pending()) return nullptr;
   int32_t offset = check_index(int32_t(uint32_t(index) - uint32_t(a->lower_bound)), a->count);
   if (error_pending()) return nullptr;
   return static_cast<uint8_t*>(a->data) + size_t(offset) * size_t(element_size);
-}
-
-RtString** string_array_element(RtArray* a, int32_t index) {
-  return static_cast<RtString**>(array_element(a, index, 8));
-}
-
-void string_array_free(RtArray* a) {
-  RtString** slots = static_cast<RtString**>(a->data);
-  for (int32_t i = 0; i < a->count; i++) {
-    if (slots[i]) string_free(slots[i]);
-    slots[i] = nullptr;
-  }
-  lock_release(a->mem_lock);
-  a->mem_lock = nullptr;
-  a->flags = 0;
-}
-
-// ---- scopes ----
-
-void scope_enter(RtScope& scope) {
-  scope.var_free_at_entry = var_free;
-  scope.temp_mark = string_mark();
-  scope.low_top = string_low_top();
-  scope.lock = lock_new();
-  scope.lock->lock_type = LOCK_SCOPE;
-}
-
-RtString* scope_string_local() { return string_new(0, 0); }
-
-void scope_leave(RtScope& scope, RtString* const* string_locals, size_t string_local_count) {
-  lock_release(scope.lock);
-  scope.lock = nullptr;
-  for (size_t i = 0; i < string_local_count; i++)
-    if (string_locals[i]) string_free(string_locals[i]);
-  uint8_t* f0 = scope.var_free_at_entry;
-  bool same_block = std::less_equal<uint8_t*>()(var_start, f0) && std::less_equal<uint8_t*>()(f0, var_end);
-  var_free = same_block ? f0 : var_start;
-  string_cleanup(scope.temp_mark, 0);
-  string_restore_low_top(scope.low_top);
 }
 
 // ---- rounding ----

@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include "frame/errors.h"
-#include "strings/strings.h"
+
+struct RtString;  // strings/strings.h
 
 // ---- Variable block ---------------------------------------------------------------------
 // Never moved: when it runs out a larger block replaces it for new allocations and the old
@@ -69,14 +70,8 @@ inline int32_t check_index(int32_t offset, int32_t count) {
 
 // One-dimensional array lower TO upper of element_size-byte elements, zeroed.
 RtArray* array_new(int32_t lower, int32_t upper, int32_t element_size);
-// String array: 8-byte slots, each holding a new empty permanent string.
-RtArray* string_array_new(int32_t lower, int32_t upper);
 // Address of element a(index), or null (error 9 raised, or an error already pending).
 void* array_element(RtArray* a, int32_t index, int32_t element_size);
-RtString** string_array_element(RtArray* a, int32_t index);
-// Frees every string of a string array and releases the array's lock.
-void string_array_free(RtArray* a);
-
 // ---- Scopes -----------------------------------------------------------------------------
 struct RtScope {
   uint8_t* var_free_at_entry;  // f0
@@ -85,14 +80,7 @@ struct RtScope {
   MemLock* lock;               // type LOCK_SCOPE
 };
 
-// Entry of the main module or a function: remembers the marks and takes the scope's lock.
-void scope_enter(RtScope& scope);
-// A string local: a new empty permanent string.
-RtString* scope_string_local();
-// Return of a function: releases the lock, frees the local strings, gives the variable
-// block back (or starts the new block afresh if it was replaced during the call) and
-// restores the two string marks. A string result is made temp after this by the caller.
-void scope_leave(RtScope& scope, RtString* const* string_locals, size_t string_local_count);
+// The scope protocol (scope_enter, scope_leave, string locals) is in strings/string_vars.h.
 
 // ---- Rounding ---------------------------------------------------------------------------
 // Round to nearest, ties to even (2.5 -> 2, 3.5 -> 4). Values outside the target range

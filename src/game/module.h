@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "frame/vars.h"
+#include "strings/string_vars.h"
 #include "strings/strings.h"
 
 // Module-level variables, carved from the variable block on the first entry and kept for

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "frame/errors.h"
+#include "frame/tables.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ void allocate_first() {
 void grow() {
   int64_t doubled = int64_t(capacity) * 2;
   if (doubled > INT32_MAX) raise_error(256);
-  void* moved = std::realloc(codes, sizeof(int32_t) * size_t(doubled));
-  if (!moved) raise_error(256);
-  codes = static_cast<int32_t*>(moved);
+  codes = table_resize(codes, size_t(doubled), 256);
   capacity = int32_t(doubled);
 }
 

@@ -41,6 +41,9 @@ void on_special_key(int key, bool down);  // FreeGLUT special-key numbers; other
 // kind 1 close request, 2 Pause/Break key (a = 100019 or 100318, b < 1 released),
 // 3 raw mouse motion (a, b). Returns 0 when handled, -1 otherwise.
 int window_event_hook(int kind, int a, int b);
+// Start-up, before the window and display threads: hands these entry points and the mouse
+// queue's (input/mouse.h) to the window layer, and lock_sync_step to the display loop.
+void input_connect();
 
 void keyboard_startup();     // start-up steps: trap presets, held locks and modifiers, emptied queues
 void lock_sync_step();       // the display thread's lock-key synchronisation slot

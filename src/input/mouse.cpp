@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cmath>
 
 #include "display/window.h"
@@ -130,26 +129,11 @@ int32_t mouse_movement_y() { return error_pending() ? 0 : current().move_y; }
 int32_t mouse_raw_x() { return error_pending() ? 0 : current().x; }
 int32_t mouse_raw_y() { return error_pending() ? 0 : current().y; }
 
-namespace {
-
-// (window + offset) * scale cut toward zero, kept inside int32 whatever the mapping holds.
-int32_t map_to_pixel(int32_t window, int32_t offset, float scale) {
-  float mapped = float(int64_t(window) + offset) * scale;
-  if (std::isnan(mapped)) return 0;
-  if (mapped >= 2147483520.0f) return INT32_MAX;
-  if (mapped <= -2147483520.0f) return INT32_MIN;
-  return int32_t(mapped);
-}
-
-}  // namespace
-
-float mouse_page_coordinate(int32_t window, int32_t offset, float scale, int32_t max,
-                            int32_t page_pixels, int32_t cell_pixels, bool text) {
-  int32_t p = map_to_pixel(window, offset, scale);
-  if (p < 0) p = 0;
-  if (p > max) p = max;
+float mouse_page_coordinate(int32_t frame_pixel, int32_t page_pixels, int32_t cell_pixels,
+                            bool text) {
+  int32_t p = frame_pixel;
   if (p >= page_pixels) p = page_pixels - 1;
-  if (p < 0) p = 0;  // a page of no pixels
+  if (p < 0) p = 0;
   if (!text || cell_pixels < 1) return float(p);
   int32_t cell = p / cell_pixels + 1;
   float r = float(p) / float(cell_pixels) + 0.5f;
@@ -166,8 +150,9 @@ int32_t mouse_window_coordinate(int32_t pixel, int32_t offset, float scale) {
   // smaller than the page and skips it).
   double middle = std::floor((double(pixel) + 0.5) / double(scale)) - double(offset);
   int32_t w = int32_t(std::clamp(middle, -1e9, 1e9));
+  auto maps_to = [&](int32_t window) { return int32_t(float(window + offset) * scale); };
   for (int32_t step : {0, 1, -1, 2, -2})
-    if (map_to_pixel(w + step, offset, scale) == pixel) return w + step;
+    if (maps_to(w + step) == pixel) return w + step;
   return w;
 }
 
@@ -201,22 +186,20 @@ float mouse_x() {
   if (error_pending()) return 0;
   PageGeometry g;
   if (!visible_page(g)) return 0;
-  const PointerMapping& m = pointer_mapping;
-  return mouse_page_coordinate(current().x, m.offset_x.load(std::memory_order_relaxed),
-                               m.scale_x.load(std::memory_order_relaxed),
-                               m.max_x.load(std::memory_order_relaxed), g.width, g.cell_width,
-                               g.text);
+  MouseEntry e = current();
+  int32_t x, y;
+  pointer_to_frame(e.x, e.y, &x, &y);
+  return mouse_page_coordinate(x, g.width, g.cell_width, g.text);
 }
 
 float mouse_y() {
   if (error_pending()) return 0;
   PageGeometry g;
   if (!visible_page(g)) return 0;
-  const PointerMapping& m = pointer_mapping;
-  return mouse_page_coordinate(current().y, m.offset_y.load(std::memory_order_relaxed),
-                               m.scale_y.load(std::memory_order_relaxed),
-                               m.max_y.load(std::memory_order_relaxed), g.height,
-                               g.cell_height, g.text);
+  MouseEntry e = current();
+  int32_t x, y;
+  pointer_to_frame(e.x, e.y, &x, &y);
+  return mouse_page_coordinate(y, g.height, g.cell_height, g.text);
 }
 
 void mouse_move(int32_t x, int32_t y) {

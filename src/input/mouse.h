@@ -29,12 +29,13 @@ float mouse_y();
 // raises error 5; without a window nothing moves.
 void mouse_move(int32_t x, int32_t y);
 
-// One axis of mouse_x / mouse_y: the window coordinate `window` through the mapping
-// (offset, scale, max) onto a page `page_pixels` wide (high) whose cells are `cell_pixels`;
-// `text` selects the column (row) result.
-float mouse_page_coordinate(int32_t window, int32_t offset, float scale, int32_t max,
-                            int32_t page_pixels, int32_t cell_pixels, bool text);
-// The reverse, for mouse_move: the window coordinate over page pixel `pixel`.
+// One axis of mouse_x / mouse_y: the pointer's frame pixel (through the window's pointer
+// mapping) on a page `page_pixels` wide (high) whose cells are `cell_pixels`; `text` selects
+// the column (row) result.
+float mouse_page_coordinate(int32_t frame_pixel, int32_t page_pixels, int32_t cell_pixels,
+                            bool text);
+// The reverse of the mapping (offset, scale) for mouse_move: a window coordinate over frame
+// pixel `pixel`.
 int32_t mouse_window_coordinate(int32_t pixel, int32_t offset, float scale);
 
 void mouse_reset();                  // start-up: empty queue, entry 0 all zero

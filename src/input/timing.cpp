@@ -79,13 +79,6 @@ void rest_before_poll() {
 
 }  // namespace
 
-int64_t ms_tick() { return platform_ms_tick(); }
-
-uint32_t ms_of_day() {
-  uint32_t m = uint32_t(ms_tick()) - uint32_t(time_origin_tick) + uint32_t(time_of_day_origin);
-  return m % 86400000u;
-}
-
 void wake_sleepers() {
   wake_flag.store(1, std::memory_order_release);
   key_wake_waiters();

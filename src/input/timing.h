@@ -4,19 +4,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "frame/clock.h"
+
 struct RtString;  // strings/strings.h
 
-// Milliseconds of real time since the process started (platform_ms_tick; tests replace the
-// clock with platform_set_clock).
-int64_t ms_tick();
-
-// The time-of-day base, set once by start-up (run/) before the other threads run: the low
-// 32 bits of ms_tick at a second boundary, and the local time of day then in ms (0 if
-// unknown).
-extern int32_t time_origin_tick;
-extern int32_t time_of_day_origin;
-// Milliseconds since midnight derived from the base (0 .. 86,399,999).
-uint32_t ms_of_day();
+// The clocks (ms_tick, ms_of_day and the time-of-day base) are in frame/clock.h.
 
 // Set by every key press and by the timer-event dispatch; SLEEP clears it when it starts.
 extern std::atomic<int32_t> wake_flag;

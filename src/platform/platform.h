@@ -55,27 +55,36 @@ LockStates platform_lock_states();
 // when it reports a key only as character 0 (Ctrl+2, Ctrl+Space).
 bool platform_char_key_held(char c);
 
-// What FreeGLUT does not report about our window. platform_watch_window starts listening
-// to the X window `window` on display `display_name` (nullptr: the default);
-// platform_poll_window (window thread) hands every Pause and Break press and release seen
-// since the last call to on_key, and calls on_expose when part of the window was uncovered.
+// What FreeGLUT does not report about our window, and what it cannot do with it. Window
+// thread only, after the window library created its window and made its GL context current.
+//
+// platform_watch_gl_window starts listening, on a connection of its own, to the window of
+// the current GL context; platform_poll_window hands every Pause and Break press and release
+// seen since the last call to on_key, and calls on_expose when part of the window was
+// uncovered.
 enum class WindowKey { pause, brk };
-// Asks the window manager to keep the watched window at exactly w x h (no sizing by the
-// user); window thread, after platform_watch_window.
-void platform_fix_window_size(int w, int h);
-bool platform_watch_window(const char* display_name, unsigned long window);
+bool platform_watch_gl_window();
 void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)());
-// The window thread's idle wait: returns when the X connection `display` (the window
-// library's own, an Xlib Display*) or the watching connection has input, when
-// platform_wake_window was called (from any thread) since the last wait, or after
-// timeout_ms. Returns at once when events are already queued on `display`.
-void platform_wait_window(void* display, int timeout_ms);
+// Asks the window manager to keep the watched window at exactly w x h (no sizing by the
+// user).
+void platform_fix_window_size(int w, int h);
+// Presenting part of the back buffer of the current GL context without a swap (the rest of
+// the window keeps what it shows; the back buffer keeps its contents). Rectangles in window
+// pixels from the bottom-left corner. platform_gl_can_present_part tells whether the driver
+// offers it; without it platform_gl_present_part does nothing.
+bool platform_gl_can_present_part();
+void platform_gl_present_part(int x, int y, int w, int h);
+// The window thread's idle wait: returns when the window library's X connection (the one of
+// the GL context current at platform_watch_gl_window) or the watching connection has input,
+// when platform_wake_window was called (from any thread) since the last wait, or after
+// timeout_ms. Returns at once when events are already queued.
+void platform_wait_window(int timeout_ms);
 void platform_wake_window();
 
-// The pointer over our window. platform_pointer_attach names the window (display name,
-// nullptr for the default, and X window) that raw movement and warps refer to; the window
-// thread calls it again when another window takes over (full screen).
-void platform_pointer_attach(const char* display_name, unsigned long window);
+// The pointer over our window. platform_pointer_follow_gl_window (window thread) makes the
+// window of the current GL context the one that raw movement and warps refer to; called
+// again when another window takes over (full screen in and out).
+void platform_pointer_follow_gl_window();
 // Raw relative movement of the pointing devices while the pointer is over the window.
 // platform_raw_motion_start (window thread) starts listening, once: later calls only say
 // whether it is listening. platform_poll_raw_motion (window thread) hands every non-zero
@@ -85,6 +94,10 @@ bool platform_raw_motion_start();
 void platform_poll_raw_motion(void (*on_move)(int dx, int dy));
 // Moves the pointer to (x, y) of the window (any thread); false without a window.
 bool platform_warp_pointer(int x, int y);
+
+// Sets an environment variable for libraries that read it later (the GL driver), unless the
+// user has set it.
+void platform_env_default(const char* name, const char* value);
 
 // Floating point: 64-bit mantissa precision and the division-by-zero signal.
 void platform_set_extended_precision();

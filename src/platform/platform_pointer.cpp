@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/pointer_watch.h"
 
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
@@ -169,9 +170,12 @@ bool start_raw_watch() {
 
 }  // namespace
 
-void platform_pointer_attach(const char* name, unsigned long window) {
+void platform_pointer_follow_gl_window() {
+  Display* d = glXGetCurrentDisplay();
+  GLXDrawable window = glXGetCurrentDrawable();
+  if (!d || window == 0) return;
   std::lock_guard<std::mutex> hold(window_lock);
-  display_name = name ? name : "";
+  display_name = DisplayString(d);
   display_named = true;
   pointer_window = window;
 }

@@ -1,10 +1,12 @@
 // X11 services: thread-safe Xlib, the lock and modifier states at start-up (XKB), and what
 // FreeGLUT does not report about our window: the Pause and Ctrl+Break keys, and exposure
 // (a double-buffered window must be drawn again when part of it is uncovered). These are
-// read through a second connection that listens to the window's events.
+// read through a second connection that listens to the window's events. Also the GLX side
+// of the window: its connection and drawable, and presenting part of its back buffer.
 #include "platform/platform.h"
 #include "platform/pointer_watch.h"
 
+#include <GL/glx.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,6 +17,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -26,6 +30,11 @@ std::chrono::steady_clock::time_point last_open_attempt;
 bool opened_once = false;
 unsigned long watched_window = 0;
 int pressed_code[256];                  // per keycode: 0 none, 1 Pause, 2 Break
+Display* gl_display = nullptr;          // the window library's connection; window thread
+
+// glXCopySubBufferMESA, when the driver has it.
+using CopySubBufferFn = void (*)(Display*, GLXDrawable, int, int, int, int);
+CopySubBufferFn copy_sub_buffer = nullptr;
 
 bool key_held(Display* d, const char keymap[32], KeySym sym) {
   KeyCode code = XKeysymToKeycode(d, sym);
@@ -158,15 +167,32 @@ LockStates platform_lock_states() {
           (lock_watch.locked_mods & lock_watch.num_mask) != 0};
 }
 
-bool platform_watch_window(const char* display_name, unsigned long window) {
+bool platform_watch_gl_window() {
   if (key_watch_display) return true;
-  key_watch_display = XOpenDisplay(display_name);
-  if (!key_watch_display) return false;
-  watched_window = window;
-  XSelectInput(key_watch_display, Window(window), KeyPressMask | KeyReleaseMask | ExposureMask);
-  XFlush(key_watch_display);
-  return true;
+  gl_display = glXGetCurrentDisplay();
+  if (!gl_display) return false;
+  key_watch_display = XOpenDisplay(DisplayString(gl_display));
+  if (key_watch_display) {
+    watched_window = glXGetCurrentDrawable();
+    XSelectInput(key_watch_display, Window(watched_window),
+                 KeyPressMask | KeyReleaseMask | ExposureMask);
+    XFlush(key_watch_display);
+  }
+  const char* extensions = glXQueryExtensionsString(gl_display, DefaultScreen(gl_display));
+  if (extensions && std::strstr(extensions, "GLX_MESA_copy_sub_buffer"))
+    copy_sub_buffer = reinterpret_cast<CopySubBufferFn>(
+        glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+  return key_watch_display != nullptr;
 }
+
+bool platform_gl_can_present_part() { return copy_sub_buffer != nullptr; }
+
+void platform_gl_present_part(int x, int y, int w, int h) {
+  // The current context's drawable: full screen makes a new one.
+  if (copy_sub_buffer) copy_sub_buffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x, y, w, h);
+}
+
+void platform_env_default(const char* name, const char* value) { setenv(name, value, 0); }
 
 void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)()) {
   Display* d = key_watch_display;
@@ -217,8 +243,8 @@ void platform_wake_window() {
   if (wake_fd() >= 0) (void)!write(wake_fd(), &one, sizeof one);
 }
 
-void platform_wait_window(void* display, int timeout_ms) {
-  auto* d = static_cast<Display*>(display);
+void platform_wait_window(int timeout_ms) {
+  Display* d = gl_display;
   if (d && XPending(d) > 0) return;  // also sends what is still buffered
   if (key_watch_display && XPending(key_watch_display) > 0) return;
   if (raw_motion_queued()) return;

@@ -8,9 +8,6 @@ using ProgramMain = void (*)();
 // The whole process: start-up, the three threads, the window. Never returns in practice.
 int runtime_main(int argc, char** argv, ProgramMain program);
 
-// Program thread only: marks it finished and sleeps for good.
-[[noreturn]] void park_program_thread();
-
 // The implicit or explicit END of the program module (program thread).
 [[noreturn]] void program_end();
 
@@ -26,7 +23,7 @@ RtString* COMMAND();  // COMMAND$: a new temp string with a copy of command_line
 // it), or just after the last colon; a path without any of them stays whole.
 std::string module_directory(const std::string& path);
 
-// Start-up: sets time_origin_tick and time_of_day_origin (input/timing.h) to the start of
+// Start-up: sets time_origin_tick and time_of_day_origin (frame/clock.h) to the start of
 // the current second of calendar time, back-dated from a millisecond wall clock so that
 // start-up never waits for the next second.
 void set_time_origin();

@@ -2,6 +2,7 @@
 // the visible page, waits for a key that reaches the keyboard buffer and hands the process
 // to the display thread's shutdown.
 #include "display/display.h"
+#include "frame/events.h"
 #include "frame/flags.h"
 #include "input/keyboard.h"
 #include "input/timing.h"
@@ -16,8 +17,7 @@ namespace {
 // The message goes to a one-row text view on the bottom row of the page the player sees;
 // everything above it stays as the program left it.
 void show_message() {
-  write_page_slot = display_page_slot();
-  write_page = display_page();
+  set_write_page(display_page_slot());
   int32_t rows = image_rows(write_page);
   VIEW_PRINT(rows, rows, 1);
   uint32_t mark = string_mark();

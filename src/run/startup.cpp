@@ -56,6 +56,7 @@ int runtime_main(int argc, char** argv, ProgramMain program) {
   set_time_origin();
   keyboard_startup();  // trap presets, held locks and modifiers, emptied key queues
   mouse_reset();
+  input_connect();  // the window and display threads deliver keys and run lock sync
   display_init();
   screen_startup();  // image slots, palettes, fonts, the start-up SCREEN 0, auto-resize
 

@@ -1,12 +1,9 @@
 // The time origin of TIMER and the BIOS tick count. The origin is the instant the current
 // second of calendar time began; it is found by back-dating from a millisecond wall clock
 // instead of waiting for the next second to begin.
-#include "input/timing.h"
+#include "frame/clock.h"
 #include "platform/platform.h"
 #include "run/program.h"
-
-int32_t time_origin_tick = 0;
-int32_t time_of_day_origin = 0;
 
 void set_time_origin() {
   int64_t wall_ms = platform_calendar_time_ms();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/errors.h"
+#include "frame/tables.h"
 #include "frame/vars.h"
 #include "screen/screen.h"
 #include "screen/screen_internal.h"
@@ -42,48 +43,10 @@ int32_t take_slot() {
 void push_free_slot(int32_t slot) {
   if (free_count >= free_capacity) {
     int32_t cap = free_capacity + IMAGE_SLOT_BLOCK;
-    auto* s = static_cast<int32_t*>(std::realloc(free_slots, sizeof(int32_t) * cap));
-    if (!s) {
-      raise_error(503);
-      return;
-    }
-    free_slots = s;
+    free_slots = table_resize(free_slots, size_t(cap), 503);
     free_capacity = cap;
   }
   free_slots[free_count++] = slot;
-}
-
-// Blend tables, built the first time a 32-bit image is made.
-uint8_t* blend_colour = nullptr;  // [a][new][old] -> component
-uint8_t* blend_alpha = nullptr;   // [a][old alpha] -> alpha
-
-void build_blend_tables() {
-  if (blend_colour) return;
-  auto* c = static_cast<uint8_t*>(std::malloc(size_t(1) << 24));
-  auto* a = static_cast<uint8_t*>(std::malloc(size_t(1) << 16));
-  if (!c || !a) {
-    std::free(c);
-    std::free(a);
-    return;
-  }
-  for (int al = 0; al < 256; ++al) {
-    double f = al / 255.0;
-    for (int nw = 0; nw < 256; ++nw) {
-      uint8_t* row = c + (size_t(al) << 16) + (size_t(nw) << 8);
-      for (int old = 0; old < 256; ++old) {
-        int v;
-        if (al == 0) v = old;
-        else if (al == 255) v = nw;
-        else if (al == 127 || al == 128) v = ((old & 0xFE) + (nw & 0xFE)) / 2;
-        else v = int(f * nw + (1.0 - f) * old + 0.5);
-        row[old] = uint8_t(v);
-      }
-    }
-    for (int old = 0; old < 256; ++old)
-      a[(al << 8) + old] = uint8_t((1.0 - (1.0 - f) * (1.0 - old / 255.0)) * 255.0 + 0.5);
-  }
-  blend_alpha = a;
-  blend_colour = c;
 }
 
 }  // namespace
@@ -242,8 +205,7 @@ void image_clear_pixels(RtImage* im) {
 
 int32_t image_new(int32_t width, int32_t height, int32_t mode) {
   if (mode == 32) {
-    build_blend_tables();
-    if (!blend_colour) return 0;
+    if (!blend_tables_ready()) return 0;
   }
   int32_t slot = image_new_over(nullptr, width, height, mode);
   if (slot == 0) return 0;
@@ -284,34 +246,4 @@ void image_release_slot(int32_t slot) {
   if (im->flags & IMAGE_OWNS_PALETTE) std::free(im->palette);
   std::memset(static_cast<void*>(im), 0, sizeof(RtImage));
   push_free_slot(slot);
-}
-
-// ---- Pixel writing --------------------------------------------------------------------------
-
-uint32_t blend_pixel(uint32_t colour, uint32_t old) {
-  uint32_t a = colour >> 24;
-  if (a == 0) return old;
-  if (a == 255) return colour;
-  build_blend_tables();
-  if (!blend_colour) return colour;
-  const uint8_t* t = blend_colour + (size_t(a) << 16);
-  auto comp = [&](int shift) {
-    return uint32_t(t[(((colour >> shift) & 255) << 8) + ((old >> shift) & 255)]) << shift;
-  };
-  uint32_t alpha = blend_alpha[(a << 8) + (old >> 24)];
-  return (alpha << 24) | comp(16) | comp(8) | comp(0);
-}
-
-void pixel_write(int32_t x, int32_t y, uint32_t colour) {
-  RtImage* im = write_page;
-  // Out-of-surface coordinates write nothing, so no caller can reach outside the pixels.
-  if (!im || im->is_text || x < 0 || y < 0 || x >= im->width || y >= im->height) return;
-  size_t i = size_t(y) * im->width + size_t(x);
-  if (im->bytes_per_pixel == 1) {
-    image_store(im->pixels[i], uint8_t(colour & im->color_mask));
-    return;
-  }
-  uint32_t* p = reinterpret_cast<uint32_t*>(im->pixels) + i;
-  if (im->blend_off) image_store(*p, colour);
-  else image_store(*p, blend_pixel(colour, image_load(*p)));
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frame/errors.h"
+#include "frame/tables.h"
 #include "screen/screen.h"
 #include "screen/screen_internal.h"
 
@@ -23,7 +24,7 @@ int32_t pages_count = 0;
 
 bool grow_pages(int32_t count) {
   if (count <= pages_count) return true;
-  auto* p = static_cast<int32_t*>(std::realloc(pages, sizeof(int32_t) * size_t(count)));
+  int32_t* p = table_resize(pages, size_t(count), 0);  // the callers report error 7
   if (!p) return false;
   std::memset(p + pages_count, 0, sizeof(int32_t) * size_t(count - pages_count));
   pages = p;

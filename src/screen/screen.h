@@ -108,6 +108,10 @@ inline RtImage* display_page() { return display_page_atomic.load(std::memory_ord
 inline int32_t display_page_slot() {
   return display_page_slot_atomic.load(std::memory_order_acquire);
 }
+// Selects the write or read page by slot (0 = none): sets the slot number and the record
+// pointer together. The slot must hold an image; callers validate pages and handles first.
+void set_write_page(int32_t slot);
+void set_read_page(int32_t slot);
 
 // Validates a negative handle (error 258) and returns its slot, 0 on failure.
 int32_t handle_slot(int32_t handle);
@@ -129,8 +133,7 @@ void image_release_slot(int32_t slot);        // frees owned pixels and palette,
 int32_t image_rows(const RtImage* image);
 int32_t image_columns(const RtImage* image);
 
-void pixel_write(int32_t x, int32_t y, uint32_t colour);  // write page, no clipping
-uint32_t blend_pixel(uint32_t colour, uint32_t old);      // the alpha blend of pixel_write
+// Pixel writing, blending, rectangles and glyphs: screen/draw.h.
 
 // Passed-flag bits of SCREEN: bit 0 mode, bit 1 colour switch, bit 2 active page,
 // bit 3 visual page, bit 4 the ignored last argument.

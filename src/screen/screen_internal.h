@@ -23,10 +23,11 @@ void apply_mode_defaults(RtImage* image);
 size_t image_bytes(const RtImage* image);
 void image_clear_pixels(RtImage* image);
 
-// Sets the three current surfaces (slot 0 = none).
-void set_write_page(int32_t slot);
-void set_read_page(int32_t slot);
+// Sets the display page (slot 0 = none); set_write_page and set_read_page are in screen.h.
 void set_display_page(int32_t slot);
+
+// Builds the alpha-blend tables once; false when they could not be allocated.
+bool blend_tables_ready();
 
 // The font height and width of an image's font (fw 0 = variable width).
 inline int32_t font_height_of(const RtImage* im) {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/display.h"
 #include "frame/errors.h"
+#include "frame/flags.h"
 #include "frame/lowmem.h"
 #include "screen/screen.h"
 #include "screen/screen_internal.h"
@@ -234,7 +234,7 @@ void SCREEN(int32_t mode, int32_t, int32_t active, int32_t visual, int32_t, int3
   if (change) {
     display_handshake_begin();
     paused = true;
-    cache_valid.store(0, std::memory_order_release);
+    surfaces_changed.store(1, std::memory_order_release);
     if (!change_mode(mode, handle_s)) {
       display_handshake_end();
       raise_error(257);  // no memory for the new screen
@@ -310,7 +310,7 @@ void width_any_size(RtImage* im, int32_t slot, int32_t cols, int32_t rows, int32
   bool screen = im->flags & IMAGE_SCREEN_PAGE;
   if (screen) {
     display_handshake_begin();
-    cache_valid.store(0, std::memory_order_release);
+    surfaces_changed.store(1, std::memory_order_release);
     free_other_pages();
   }
   if (im->flags & IMAGE_OWNS_PIXELS) std::free(im->pixels);
@@ -348,7 +348,7 @@ void width_graphics(RtImage* im, int32_t slot, int32_t cols, int32_t rows, int32
   if (font) {
     if (uint32_t(font) == im->font) return;
     display_handshake_begin();
-    cache_valid.store(0, std::memory_order_release);
+    surfaces_changed.store(1, std::memory_order_release);
     free_other_pages();
     uint32_t fore = im->fore_color, back = im->back_color;
     image_reset(slot);

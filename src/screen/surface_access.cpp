@@ -6,11 +6,22 @@
 // inline assembly: each byte is stored exactly once and never torn, which is what relaxed
 // atomic byte stores promise, and the compiler can neither split, merge nor drop such a
 // store. Eight-byte atomics alone would make a scroll several times slower than memmove.
+//
+// Comparing the whole display page every frame step is the frame builder's main cost, so on
+// x86-64 surface_equal reads the shared side with vector loads issued from inline assembly:
+// every byte of such a load is single-copy atomic, which is what the relaxed byte loads of
+// the portable path guarantee. The thread-sanitizer build keeps the portable path so that
+// the checker sees every read.
 #include <atomic>
 #include <algorithm>
 #include <cstring>
 
 #include "screen/screen.h"
+
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+#include <immintrin.h>
+#define HOWL_VECTOR_PAGE_READS 1
+#endif
 
 namespace {
 
@@ -77,6 +88,55 @@ inline bool aligned8(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 7
 
 // Bytes until p is 8-byte aligned.
 inline size_t head_bytes(const void* p) { return (8 - (reinterpret_cast<uintptr_t>(p) & 7)) & 7; }
+
+#ifdef HOWL_VECTOR_PAGE_READS
+// 32 shared bytes compared with 32 private ones; true when equal.
+__attribute__((target("avx2"))) inline bool equal32_avx2(const uint8_t* shared,
+                                                          const uint8_t* mine) {
+  __m256i v;
+  asm volatile("vmovdqu %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const char(*)[32]>(shared)));
+  __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mine));
+  return _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, m)) == -1;
+}
+
+__attribute__((target("avx2"))) size_t equal_prefix_avx2(const uint8_t* shared,
+                                                         const uint8_t* mine, size_t n,
+                                                         bool& differs) {
+  size_t i = 0;
+  for (; i + 128 <= n; i += 128) {
+    __m256i a, b, c, d;
+    asm volatile("vmovdqu %4, %0\n\tvmovdqu %5, %1\n\tvmovdqu %6, %2\n\tvmovdqu %7, %3"
+                 : "=&x"(a), "=&x"(b), "=&x"(c), "=&x"(d)
+                 : "m"(*reinterpret_cast<const char(*)[32]>(shared + i)),
+                   "m"(*reinterpret_cast<const char(*)[32]>(shared + i + 32)),
+                   "m"(*reinterpret_cast<const char(*)[32]>(shared + i + 64)),
+                   "m"(*reinterpret_cast<const char(*)[32]>(shared + i + 96)));
+    const __m256i* p = reinterpret_cast<const __m256i*>(mine + i);
+    __m256i x = _mm256_or_si256(
+        _mm256_or_si256(_mm256_xor_si256(a, _mm256_loadu_si256(p)),
+                        _mm256_xor_si256(b, _mm256_loadu_si256(p + 1))),
+        _mm256_or_si256(_mm256_xor_si256(c, _mm256_loadu_si256(p + 2)),
+                        _mm256_xor_si256(d, _mm256_loadu_si256(p + 3))));
+    if (!_mm256_testz_si256(x, x)) {
+      differs = true;
+      return i;
+    }
+  }
+  for (; i + 32 <= n; i += 32) {
+    if (!equal32_avx2(shared + i, mine + i)) {
+      differs = true;
+      return i;
+    }
+  }
+  return i;
+}
+
+bool have_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
 
 }  // namespace
 
@@ -155,16 +215,37 @@ void surface_fill32(void* shared_dst, uint32_t value, size_t count) {
 }
 
 bool surface_equal(const void* shared_a, const void* private_b, size_t n) {
-  const uint8_t* a = static_cast<const uint8_t*>(shared_a);
-  const uint8_t* b = static_cast<const uint8_t*>(private_b);
-  size_t i = 0;
-  for (size_t h = std::min(n, head_bytes(a)); i < h; ++i)
-    if (load8(a + i) != b[i]) return false;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t v = load64(a + i);
-    if (std::memcmp(&v, b + i, 8) != 0) return false;
+  const uint8_t* shared = static_cast<const uint8_t*>(shared_a);
+  const uint8_t* mine = static_cast<const uint8_t*>(private_b);
+#ifdef HOWL_VECTOR_PAGE_READS
+  if (have_avx2()) {
+    bool differs = false;
+    size_t done = equal_prefix_avx2(shared, mine, n, differs);
+    if (differs) return false;
+    shared += done, mine += done, n -= done;
   }
-  for (; i < n; ++i)
-    if (load8(a + i) != b[i]) return false;
+#endif
+  size_t i = std::min(n, head_bytes(shared));
+  for (size_t j = 0; j < i; j++) {
+    if (load8(shared + j) != mine[j]) return false;
+  }
+  // Blocks of 64 bytes: four independent accumulators keep the loads flowing.
+  for (; i + 64 <= n; i += 64) {
+    uint64_t acc = 0;
+    for (size_t j = 0; j < 64; j += 8) {
+      uint64_t m;
+      std::memcpy(&m, mine + i + j, 8);
+      acc |= load64(shared + i + j) ^ m;
+    }
+    if (acc) return false;
+  }
+  for (; i + 8 <= n; i += 8) {
+    uint64_t m;
+    std::memcpy(&m, mine + i, 8);
+    if (load64(shared + i) != m) return false;
+  }
+  for (; i < n; i++) {
+    if (load8(shared + i) != mine[i]) return false;
+  }
   return true;
 }

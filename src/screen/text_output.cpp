@@ -1,11 +1,13 @@
 // The PRINT engine: characters at the text cursor of the write page, control characters,
 // wrapping and the held line end, line ends with scrolling of the text view, print zones,
-// and the drawing of one character into a text page or a pixel surface.
+// and one character at the cursor of a text page or a pixel surface (pixels through the
+// drawing primitives).
 #include <cstdio>
 #include <cstring>
 
 #include "frame/errors.h"
 #include "platform/platform.h"
+#include "screen/draw.h"
 #include "screen/screen.h"
 #include "screen/screen_internal.h"
 #include "screen/text.h"
@@ -65,16 +67,7 @@ bool put_char(RtImage* im, uint32_t code, bool newline, bool more) {
 
 // Fills pixel rows [y0, y0 + h) between x0 and x1 (exclusive) with the back colour.
 void fill_band(RtImage* im, int32_t x0, int32_t x1, int32_t y0, int32_t h, uint32_t colour) {
-  x0 = std::max(0, x0);
-  x1 = std::min<int32_t>(x1, im->width);
-  int32_t y1 = std::min<int32_t>(y0 + h, im->height);
-  y0 = std::max(0, y0);
-  if (x1 <= x0) return;
-  for (int32_t y = y0; y < y1; ++y) {
-    uint8_t* row = im->pixels + (size_t(y) * im->width + x0) * im->bytes_per_pixel;
-    if (im->bytes_per_pixel == 1) surface_fill(row, uint8_t(colour), size_t(x1 - x0));
-    else surface_fill32(row, colour, size_t(x1 - x0));
-  }
+  if (x1 > x0) rect_fill(im, x0, y0, x1 - x0, h, colour);
 }
 
 // Variable-width fonts: blank the rest of the zone of `zone` pixels and move the cursor to
@@ -146,80 +139,6 @@ bool control_char(RtImage* im, uint32_t c, bool newline, bool more) {
   }
 }
 
-inline uint64_t bytes8(uint8_t v) { return 0x0101010101010101ull * v; }
-
-// Stores eight pixels (fewer at the right edge of the surface).
-inline void store_pixels(uint8_t* dst, uint64_t v, int32_t n) {
-  if (n == 8 && (reinterpret_cast<uintptr_t>(dst) & 7) == 0)
-    image_store(*reinterpret_cast<uint64_t*>(dst), v);
-  else
-    surface_write(dst, &v, size_t(n));
-}
-
-// 1-byte surfaces: eight glyph pixels at a time.
-void draw_glyph_bytes(RtImage* im, const uint8_t* g, int32_t x0, int32_t y0, int32_t fh,
-                      bool wide) {
-  uint64_t F = bytes8(uint8_t(im->fore_color & im->color_mask));
-  uint64_t B = bytes8(uint8_t(im->back_color & im->color_mask));
-  int32_t w = wide ? 16 : 8;
-  int32_t rows = std::min<int32_t>(fh, im->height - y0);
-  uint8_t* first = im->pixels + size_t(y0) * im->width + x0;
-  if (!wide && im->print_mode == 3 && x0 + 8 <= im->width && (im->width & 7) == 0 &&
-      (reinterpret_cast<uintptr_t>(first) & 7) == 0) {
-    // The usual case: whole aligned glyph rows, one store each.
-    uint64_t FB = F ^ B;
-    for (int32_t r = 0; r < rows; ++r) {
-      uint64_t G;
-      std::memcpy(&G, g + r * 8, 8);
-      image_store(*reinterpret_cast<uint64_t*>(first + size_t(r) * im->width), B ^ (G & FB));
-    }
-    return;
-  }
-  for (int32_t r = 0; r < rows; ++r) {
-    uint8_t rowg[16];
-    if (wide) {
-      for (int i = 0; i < 8; ++i) rowg[2 * i] = rowg[2 * i + 1] = g[r * 8 + i];
-    } else {
-      std::memcpy(rowg, g + r * 8, 8);
-    }
-    uint8_t* line = im->pixels + size_t(y0 + r) * im->width;
-    for (int32_t half = 0; half < w; half += 8) {
-      int32_t n = std::min<int32_t>(8, im->width - (x0 + half));
-      if (n <= 0) break;
-      uint64_t G;
-      std::memcpy(&G, rowg + half, 8);
-      uint8_t* dst = line + x0 + half;
-      if (im->print_mode == 3) {
-        store_pixels(dst, B ^ (G & (F ^ B)), n);
-        continue;
-      }
-      uint64_t old = 0;
-      surface_read(&old, dst, size_t(n));
-      store_pixels(dst, im->print_mode == 1 ? (old & ~G) | (F & G) : (old & G) | (B & ~G), n);
-    }
-  }
-}
-
-// 32-bit surfaces: pixel by pixel through the blend of pixel_write.
-void draw_glyph_32(RtImage* im, const uint8_t* g, int32_t x0, int32_t y0, int32_t fh, bool wide) {
-  int32_t w = wide ? 16 : 8;
-  for (int32_t r = 0; r < fh; ++r) {
-    int32_t y = y0 + r;
-    if (y >= im->height) break;
-    for (int32_t i = 0; i < w; ++i) {
-      int32_t x = x0 + i;
-      if (x >= im->width) break;
-      bool set = g[r * 8 + (wide ? i / 2 : i)] != 0;
-      uint32_t* p = reinterpret_cast<uint32_t*>(im->pixels) + size_t(y) * im->width + x;
-      uint32_t c;
-      if (im->print_mode == 1 && !set) continue;
-      if (im->print_mode == 2 && set) continue;
-      c = set ? im->fore_color : im->back_color;
-      image_store(*p, im->blend_off ? c : blend_pixel(c, image_load(*p)));
-    }
-  }
-}
-
 }  // namespace
 
 void control_chars(int32_t mode) { control_on = mode != 2; }
@@ -268,14 +187,11 @@ void put_glyph(RtImage* im, uint32_t code) {
     surface_write(im->pixels + (size_t(row - 1) * im->width + size_t(col - 1)) * 2, cell, 2);
     return;
   }
-  const uint8_t* g = font_glyph(im->font, uint8_t(code));
-  if (!g) return;
   int32_t fw = font_width_of(im), fh = font_height_of(im);
   int64_t x0 = int64_t(col - 1) * fw, y0 = int64_t(row - 1) * fh;
   if (x0 < 0 || y0 < 0 || x0 >= im->width || y0 >= im->height) return;
-  bool wide = fw == 16;
-  if (im->bytes_per_pixel == 1) draw_glyph_bytes(im, g, int32_t(x0), int32_t(y0), fh, wide);
-  else draw_glyph_32(im, g, int32_t(x0), int32_t(y0), fh, wide);
+  glyph_draw(im, im->font, uint8_t(code), int32_t(x0), int32_t(y0),
+             GlyphPen{im->fore_color, im->back_color, im->print_mode}, surface_rect(im));
 }
 
 int32_t char_width() {

@@ -8,6 +8,7 @@
 
 #include "frame/errors.h"
 #include "frame/lowmem.h"
+#include "frame/tables.h"
 
 StringEngine strings;
 RtString* empty_string;
@@ -16,34 +17,16 @@ RtString* emulator_string;
 void (*string_field_unbind)(RtString* s);
 void (*string_field_update)(RtString* s);
 
-namespace {
-
-// Exhausted tables end the process through the critical error; the exit below only guards
-// against a raise_error that returns.
-[[noreturn]] void critical(int n) {
-  raise_error(n);
-  std::_Exit(0);
-}
-
-template <typename T>
-T* grow_array(T* old, size_t entries, int error) {
-  void* p = std::realloc(old, entries * sizeof(T));
-  if (!p) critical(error);
-  return static_cast<T*>(p);
-}
-
 // ---- slow paths of the inline fast paths in string_pools.h ----
-
-}  // namespace
 
 void descriptor_block_new() {
   StringEngine& e = strings;
   if (e.block_count == e.block_capacity) {
     e.block_capacity *= 2;
-    e.blocks = grow_array(e.blocks, e.block_capacity, 508);
+    e.blocks = table_resize(e.blocks, e.block_capacity, 508);
   }
   e.carve_block = static_cast<RtString*>(std::calloc(DESCRIPTOR_BLOCK, sizeof(RtString)));
-  if (!e.carve_block) critical(257);
+  if (!e.carve_block) critical_error(257);
   e.blocks[e.block_count++] = e.carve_block;
   e.carve_next = 0;
 }
@@ -51,14 +34,14 @@ void descriptor_block_new() {
 void free_stack_grow() {
   StringEngine& e = strings;
   e.free_capacity *= 2;
-  e.free_stack = grow_array(e.free_stack, e.free_capacity, 508);
+  e.free_stack = table_resize(e.free_stack, e.free_capacity, 508);
 }
 
 void temp_list_grow() {
   StringEngine& e = strings;
   uint32_t old = e.temp_capacity;
   e.temp_capacity *= 2;
-  e.temps = grow_array(e.temps, size_t(e.temp_capacity) + 1, 511);
+  e.temps = table_resize(e.temps, size_t(e.temp_capacity) + 1, 511);
   std::memset(e.temps + old + 1, 0, sizeof(RtString*) * (e.temp_capacity - old));
 }
 
@@ -82,7 +65,7 @@ void list_compact(StringList& list, int error) {
   list.count = live;
   if (live >= list.capacity / 2) {
     list.capacity *= 2;
-    list.entries = grow_array(list.entries, size_t(list.capacity) + 1, error);
+    list.entries = table_resize(list.entries, size_t(list.capacity) + 1, error);
   }
 }
 
@@ -97,7 +80,7 @@ void list_init(StringList& list, uint32_t capacity) {
 // A low descriptor at the new top of the segment (error when it would meet the bytes).
 void add_low_descriptor(RtString* s, int error) {
   StringEngine& e = strings;
-  if (e.low_top < e.low_used + 4) critical(error);
+  if (e.low_top < e.low_used + 4) critical_error(error);
   e.low_top -= 4;
   s->low_descriptor = e.segment + e.low_top;
   s->low_descriptor_offset = uint16_t(e.low_top);
@@ -211,7 +194,7 @@ void strings_startup(uint32_t main_pool_size) {
   e.temp_next = 1;
   if (!e.blocks || !e.carve_block || !e.free_stack || !e.base || !e.main_list.entries ||
       !e.low_list.entries || !e.temps)
-    critical(257);
+    critical_error(257);
 
   e.segment = low_memory + LOW_SEGMENT_ADDRESS;
   std::memset(e.segment, 0, LOW_SEGMENT_SIZE);
@@ -403,8 +386,7 @@ void main_pool_make_room(uint32_t extra) {
   // Grow: every live string keeps its offset in the new block.
   size_t new_size = size_t(extra) + 2 * e.size;
   uintptr_t old_base = reinterpret_cast<uintptr_t>(e.base);
-  uint8_t* grown = static_cast<uint8_t*>(std::realloc(e.base, new_size));
-  if (!grown) critical(512);
+  uint8_t* grown = table_resize(e.base, new_size, 512);
   e.base = grown;
   e.size = new_size;
   for (uint32_t i = 0; i < list.count; i++) {
@@ -430,5 +412,5 @@ void low_pool_compact(uint32_t extra) {
     cursor += uint32_t(s->len);
     e.low_used = cursor;
   }
-  if (e.low_top < uint64_t(extra) + e.low_used) critical(513);
+  if (e.low_top < uint64_t(extra) + e.low_used) critical_error(513);
 }

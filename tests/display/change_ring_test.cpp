@@ -41,7 +41,7 @@ TEST_F(ChangeDetection, PalettePagePublishesOnlyWhenPixelsOrPaletteChange) {
   build_frame();
   EXPECT_EQ(ring_newest.load(), first + 2);
 
-  cache_valid.store(0);  // what SCREEN does: the next frame is drawn whole
+  surfaces_changed.store(1);  // what SCREEN does: the next frame is drawn whole
   build_frame();
   EXPECT_EQ(ring_newest.load(), first + 3);
 }

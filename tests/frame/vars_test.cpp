@@ -7,6 +7,7 @@
 
 #include "frame/errors.h"
 #include "frame/vars.h"
+#include "strings/string_vars.h"
 #include "strings/string_pools.h"
 
 namespace {

@@ -226,7 +226,7 @@ TEST_F(MouseTest, PositionOnTextAndPixelPages) {
 TEST_F(MouseTest, TextResultRoundsToTheCell) {
   for (int cell : {8, 14, 16}) {
     for (int p = 0; p < 30 * cell; p++) {
-      float r = mouse_page_coordinate(p, 0, 1.0f, 100000, 30 * cell, cell, true);
+      float r = mouse_page_coordinate(p, 30 * cell, cell, true);
       ASSERT_EQ(std::nearbyint(r), p / cell + 1) << cell << " " << p;
       ASSERT_GE(r, float(p / cell) + 0.5f) << cell << " " << p;
     }
@@ -259,10 +259,13 @@ TEST_F(MouseTest, MoveChecksThePointAndInvertsTheMapping) {
   };
   for (Mapping m : {Mapping{0, 1.0f, 639}, Mapping{0, 0.5f, 1279}, Mapping{0, 640.0f / 1000, 999},
                     Mapping{-240, 640.0f / 1440, 1439}}) {
+    set_mapping(m.offset, 0, m.scale, 1.0f, m.max, 479);
     for (int p = 0; p < 640; p++) {
       int w = mouse_window_coordinate(p, m.offset, m.scale);
-      ASSERT_EQ(mouse_page_coordinate(w, m.offset, m.scale, m.max, 640, 1, false), float(p))
-          << m.scale << " " << p << " window " << w;
+      mouse_motion(w, 0);
+      while (mouse_input()) {
+      }
+      ASSERT_EQ(mouse_x(), float(p)) << m.scale << " " << p << " window " << w;
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/lowmem.h"
+#include "screen/draw.h"
 #include "screen_fixture.h"
 
 namespace {

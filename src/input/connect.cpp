@@ -1,0 +1,12 @@
+// The key and mouse layers' connection to the window layer and the display loop below them.
+#include "display/display.h"
+#include "display/window.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+
+void input_connect() {
+  window_connect_input(WindowInput{on_char_key, on_special_key, window_event_hook,
+                                   mouse_button_down, mouse_button_up, mouse_wheel_step,
+                                   mouse_motion});
+  display_set_lock_sync(lock_sync_step);
+}
