@@ -46,6 +46,12 @@ void pixel_write(int32_t x, int32_t y, uint32_t colour);
 // surface takes its low byte). Clipped to the surface.
 void rect_fill(RtImage* surface, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
 
+// The box fill: the inclusive rectangle (x1, y1)-(x2, y2), cut to the surface; a 1-byte
+// surface takes colour & color_mask, a 32-bit surface is blended as surface_pixel_write
+// blends when `blend` is true (callers pass !blend_off), else the colour is stored.
+void surface_box_fill(RtImage* surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                      uint32_t colour, bool blend);
+
 // Exclusive-or of every pixel of the rectangle x <= px < x + w, y <= py < y + h with
 // `colour` (& color_mask on a 1-byte surface), unblended whatever `blend_off` says: drawing
 // the same rectangle twice restores the surface. Clipped to the surface. A one-pixel-wide

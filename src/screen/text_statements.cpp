@@ -4,6 +4,7 @@
 
 #include "frame/errors.h"
 #include "frame/lowmem.h"
+#include "screen/draw.h"
 #include "screen/screen.h"
 #include "screen/screen_internal.h"
 #include "screen/text.h"
@@ -14,18 +15,9 @@ constexpr size_t TEXT_MEMORY = 0xB8000;
 
 bool in_range(uint32_t v, uint32_t max) { return v <= max; }
 
-// Fills pixel rows [y0, y1) of the given columns with a colour (blending off).
+// CLS fills through the box fill with blending switched off.
 void fill_box(RtImage* im, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t fill) {
-  x0 = std::max(0, x0);
-  y0 = std::max(0, y0);
-  x1 = std::min<int32_t>(x1, im->width - 1);
-  y1 = std::min<int32_t>(y1, im->height - 1);
-  if (x1 < x0 || y1 < y0) return;
-  for (int32_t y = y0; y <= y1; ++y) {
-    uint8_t* row = im->pixels + (size_t(y) * im->width + x0) * im->bytes_per_pixel;
-    if (im->bytes_per_pixel == 1) surface_fill(row, uint8_t(fill), size_t(x1 - x0 + 1));
-    else surface_fill32(row, fill, size_t(x1 - x0 + 1));
-  }
+  surface_box_fill(im, x0, y0, x1, y1, fill, false);
 }
 
 void clear_text_rows(RtImage* im, int32_t first, int32_t last, uint16_t cell) {

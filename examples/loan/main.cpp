@@ -1,0 +1,6 @@
+// The loan example: a payment table from a name, a principal, an annual rate and a number
+// of years typed at INPUT prompts.
+#include "loan.h"
+#include "run/program.h"
+
+int main(int argc, char** argv) { return runtime_main(argc, argv, loan_main); }
