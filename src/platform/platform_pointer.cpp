@@ -43,9 +43,11 @@ bool pointer_inside = false;
 unsigned long watched = 0;
 
 // Per source device: whether its x and y axes are absolute, and their last positions.
+// Learnt for every device at once when the watch starts and whenever the device list
+// changes (asking for one device that has just gone would be an X error); a device not
+// (yet) known counts as relative.
 constexpr int DEVICE_IDS = 256;
 struct DeviceAxes {
-  int known;  // 0 not asked yet, 1 known
   bool absolute[2];
   bool have_last[2];
   double last[2];
@@ -53,23 +55,21 @@ struct DeviceAxes {
 DeviceAxes devices[DEVICE_IDS];
 double carried[2];  // fractions of a pixel not yet reported
 
-void learn_device(int id) {
-  DeviceAxes& d = devices[id];
-  d = DeviceAxes{};
-  d.known = 1;
+void learn_devices() {
+  for (DeviceAxes& d : devices) d = DeviceAxes{};
   int count = 0;
-  XIDeviceInfo* info = XIQueryDevice(raw_display, id, &count);
+  XIDeviceInfo* info = XIQueryDevice(raw_display, XIAllDevices, &count);
   if (!info) return;
-  for (int c = 0; c < info[0].num_classes; c++) {
-    if (info[0].classes[c]->type != XIValuatorClass) continue;
-    auto* v = reinterpret_cast<XIValuatorClassInfo*>(info[0].classes[c]);
-    if (v->number == 0 || v->number == 1) d.absolute[v->number] = v->mode == XIModeAbsolute;
+  for (int i = 0; i < count; i++) {
+    int id = info[i].deviceid;
+    if (id < 0 || id >= DEVICE_IDS) continue;
+    for (int c = 0; c < info[i].num_classes; c++) {
+      if (info[i].classes[c]->type != XIValuatorClass) continue;
+      auto* v = reinterpret_cast<XIValuatorClassInfo*>(info[i].classes[c]);
+      if (v->number == 0 || v->number == 1) devices[id].absolute[v->number] = v->mode == XIModeAbsolute;
+    }
   }
   XIFreeDeviceInfo(info);
-}
-
-void forget_devices() {
-  for (DeviceAxes& d : devices) d = DeviceAxes{};
 }
 
 // The whole pixels of movement carried on one axis; the fraction stays for the next event.
@@ -84,13 +84,12 @@ void raw_event(const XIRawEvent* ev, void (*on_move)(int dx, int dy)) {
   int id = ev->sourceid;
   if (id < 0 || id >= DEVICE_IDS) return;
   DeviceAxes& d = devices[id];
-  if (!d.known) learn_device(id);
   double movement[2] = {0, 0};
   const double* value = ev->raw_values;
   for (int axis = 0; axis < ev->valuators.mask_len * 8; axis++) {
     if (!XIMaskIsSet(ev->valuators.mask, axis)) continue;
     double v = *value++;
-    if (axis > 1) continue;
+    if (axis > 1 || !std::isfinite(v)) continue;
     if (!d.absolute[axis]) {
       movement[axis] = v;
     } else {
@@ -118,9 +117,10 @@ bool pointer_over(Display* d, Window window) {
 
 // Enter and leave events of the window the pointer refers to now.
 void watch_crossings(Window window) {
+  // The window left behind is not deselected: it may be gone (a full-screen window), and
+  // crossings of any other window are ignored.
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
   XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
-  if (watched != 0) XISelectEvents(raw_display, Window(watched), &mask, 1);  // none
   XISetMask(bits, XI_Enter);
   XISetMask(bits, XI_Leave);
   XISelectEvents(raw_display, window, &mask, 1);
@@ -160,7 +160,7 @@ bool start_raw_watch() {
   XIEventMask root_masks[2] = {{XIAllMasterDevices, int(sizeof raw_bits), raw_bits},
                                {XIAllDevices, int(sizeof hierarchy_bits), hierarchy_bits}};
   XISelectEvents(raw_display, DefaultRootWindow(raw_display), root_masks, 2);
-  forget_devices();
+  learn_devices();
   carried[0] = carried[1] = 0;
   watched = 0;
   watch_crossings(Window(current_window()));
@@ -208,7 +208,7 @@ void platform_poll_raw_motion(void (*on_move)(int dx, int dy)) {
         break;
       }
       case XI_HierarchyChanged:
-        forget_devices();
+        learn_devices();
         break;
     }
     XFreeEventData(d, cookie);
