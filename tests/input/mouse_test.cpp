@@ -3,7 +3,9 @@
 // mapping.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "display/window.h"
@@ -143,6 +145,37 @@ TEST_F(MouseTest, FullQueueDropsTheOldest) {
   EXPECT_EQ(steps, 65535);
   EXPECT_TRUE(in_order);
   EXPECT_EQ(expected, total + 1);
+}
+
+// The window thread appends while the program thread steps: with the producer kept from
+// overrunning the reader, every entry arrives once, whole and in order.
+TEST_F(MouseTest, ConcurrentAppendAndStep) {
+  const int total = 200000;
+  std::atomic<int> consumed{0};
+  std::thread producer([&] {
+    for (int i = 1; i <= total; i++) {
+      while (i - consumed.load() > 30000) std::this_thread::yield();  // 60,000 entries
+      mouse_motion(i & 0x7FFF, i >> 15);  // two entries each
+    }
+  });
+  int expected = 1, half = 0, bad = 0;
+  while (expected <= total) {
+    if (mouse_input() == 0) {
+      std::this_thread::yield();
+      continue;
+    }
+    int i = mouse_raw_x() | (mouse_raw_y() << 15);
+    if (i != expected) bad++;
+    if (++half == 2) {
+      half = 0;
+      consumed.store(expected++);
+    }
+    if (bad > 10) break;
+  }
+  consumed.store(total);  // lets a producer still waiting finish
+  producer.join();
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(mouse_input(), 0);
 }
 
 TEST_F(MouseTest, ButtonNumbersAndErrors) {
