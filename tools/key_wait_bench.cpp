@@ -5,6 +5,8 @@
 //   poll   an INKEY$ polling loop (the runtime's INKEY$, which rests between empty polls)
 //   end    END's wait for a key
 //   spin   for comparison: a polling loop that only yields between empty polls
+// and how late ON TIMER handlers run while the program polls INKEY$ (a 0.137 s timer, 30
+// events: median and worst lateness against each event's time).
 // Usage: key_wait_bench [DIR-OF-window_key_probe] [seconds]
 #include <fcntl.h>
 #include <signal.h>
@@ -188,6 +190,19 @@ Result measure(const std::string& probe, const std::string& mode, int seconds, i
   return r;
 }
 
+// Lateness of 30 timer events while the probe polls INKEY$, in ms, sorted.
+std::vector<double> measure_timer(const std::string& probe) {
+  std::vector<double> late;
+  Child p = spawn({probe, "timer"});
+  if (read_line(p.out) != "ready") return late;
+  for (std::string line = read_line(p.out); line.rfind("late ", 0) == 0; line = read_line(p.out))
+    late.push_back(std::atof(line.c_str() + 5));
+  kill(p.pid, SIGTERM);
+  waitpid(p.pid, nullptr, 0);
+  std::sort(late.begin(), late.end());
+  return late;
+}
+
 void report(const std::string& mode, const Result& r) {
   std::vector<double> l = r.latency_ms;
   std::sort(l.begin(), l.end());
@@ -234,6 +249,13 @@ int main(int argc, char** argv) {
   }
   report("end", end);
   report("spin", measure(probe, "spin", seconds, 20));
+  std::vector<double> late = measure_timer(probe);
+  if (late.empty())
+    std::printf("timer lateness: no event seen\n");
+  else
+    std::printf("timer lateness while polling INKEY$ (0.137 s timer, %zu events) median %.2f ms, "
+                "worst %.2f ms\n",
+                late.size(), late[late.size() / 2], late.back());
   kill(xvfb, SIGTERM);
   waitpid(xvfb, nullptr, 0);
   return 0;

@@ -72,6 +72,7 @@ void text_caches_reset() {
 }
 
 bool cursor_rows(int32_t s, int32_t e, int32_t h, int32_t& first, int32_t& last) {
+  if (s >= h) return false;  // the start row lies outside the cell
   if (e == 0) {
     if (s != 0) return false;
     first = last = 0;

@@ -498,10 +498,6 @@ void on_close() {
 // window library's character and special keys, Pause and Break through the platform's
 // window watch, buttons, motion and the wheel.
 
-void on_window_key(WindowKey key, bool down) {
-  if (input.event_hook) input.event_hook(2, key == WindowKey::pause ? 100019 : 100318, down ? 1 : -1);
-}
-
 // Raw relative movement from the platform's watch, as the event hook's kind 3.
 void on_raw_move(int dx, int dy) {
   if (input.event_hook) input.event_hook(3, dx, dy);
@@ -509,27 +505,58 @@ void on_raw_move(int dx, int dy) {
 
 int glut_modifiers() { return glutGetModifiers() & 7; }
 
-// Under X, Ctrl+2 and Ctrl+Space arrive as character 0 like a key that types NUL; the key
-// held at that moment tells which one it was, and its release reports the same character.
-unsigned char nul_origin = 0;
+// Under X, Ctrl+2 and Ctrl+Space arrive as character 0 like a key that types NUL, and Ctrl
+// with Enter, Backspace, Tab and [ as 13, 8, 9 and 27, the characters of Ctrl+M, Ctrl+H,
+// Ctrl+I and Esc. The key held at the press tells which key it was. A release reports what
+// its press reported, in whatever order the keys and Ctrl come up.
+struct CharPress {
+  int k;          // the character handed on; -1: a Tab typed with Shift, whose release the
+                  // window watch reports
+  int modifiers;  // with Ctrl taken out for a named key, so that it stays that key
+};
+// Per character 0-31 the window library reports: its last press (at first itself).
+CharPress char_press[32] = {{0, 0},  {1, 0},  {2, 0},  {3, 0},  {4, 0},  {5, 0},  {6, 0},
+                            {7, 0},  {8, 0},  {9, 0},  {10, 0}, {11, 0}, {12, 0}, {13, 0},
+                            {14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0}, {19, 0}, {20, 0},
+                            {21, 0}, {22, 0}, {23, 0}, {24, 0}, {25, 0}, {26, 0}, {27, 0},
+                            {28, 0}, {29, 0}, {30, 0}, {31, 0}};
 
-unsigned char key_behind_nul(unsigned char k, bool down) {
-  if (k != 0) return k;
-  if (!down) return std::exchange(nul_origin, 0);
-  nul_origin = 0;
-  if (glutGetModifiers() & GLUT_ACTIVE_CTRL) {
-    if (platform_char_key_held('2')) nul_origin = '2';
-    else if (platform_char_key_held(' ')) nul_origin = ' ';
+CharPress resolve_press(unsigned char k, int modifiers) {
+  CharPress p{k, modifiers};
+  bool ctrl = (modifiers & 2) != 0;
+  if (k == 0) {
+    p.k = 0;
+    if (ctrl && platform_char_key_held('2')) p.k = '2';
+    else if (ctrl && platform_char_key_held(' ')) p.k = ' ';
+  } else if (ctrl && (k == 8 || k == 9 || k == 13 || k == 27)) {
+    if (platform_char_key_held(char(k))) p.modifiers &= ~2;
+    else if (k == 27 && platform_char_key_held('[')) p = {'[', modifiers & ~2};
   }
-  return nul_origin;
+  if (k < 32) char_press[k] = p;
+  return p;
 }
 
 void on_keyboard(unsigned char k, int, int) {
-  if (input.char_key) input.char_key(key_behind_nul(k, true), true, glut_modifiers());
+  CharPress p = resolve_press(k, glut_modifiers());
+  if (input.char_key) input.char_key(p.k, true, p.modifiers);
 }
 void on_keyboard_up(unsigned char k, int, int) {
-  if (input.char_key) input.char_key(key_behind_nul(k, false), false, glut_modifiers());
+  CharPress p = k < 32 ? char_press[k] : CharPress{k, glut_modifiers()};
+  if (p.k >= 0 && input.char_key) input.char_key(p.k, false, p.modifiers);
 }
+
+// Keys the window library does not report, from the platform's window watch.
+void on_window_key(WindowKey key, bool down) {
+  if (key == WindowKey::back_tab) {
+    // Shift+Tab: Tab with Shift held; the window library may report its release as Tab
+    // once Shift is up, which is dropped because the watch reports it here.
+    if (down) char_press[9] = {-1, 1};
+    if (input.char_key) input.char_key(9, down, 1);
+    return;
+  }
+  if (input.event_hook) input.event_hook(2, key == WindowKey::pause ? 100019 : 100318, down ? 1 : -1);
+}
+
 void on_special(int key, int, int) {
   if (input.special_key) input.special_key(key, true);
 }

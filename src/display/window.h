@@ -1,5 +1,7 @@
-// The window layer: runs on the window thread inside the FreeGLUT main loop, presents the
-// newest frame of the frame ring and forwards keyboard, mouse and reshape notifications.
+// The window layer: runs on the window thread in its own event loop (a pass of FreeGLUT's
+// event processing, then an idle wait in the platform layer until an X event or a wake-up),
+// presents the newest frame of the frame ring and forwards keyboard, mouse and reshape
+// notifications to the key and mouse layers.
 #pragma once
 #include <atomic>
 #include <cstdint>

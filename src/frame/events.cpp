@@ -14,6 +14,8 @@ std::atomic<HandlerCall> handler_call{nullptr};
 std::atomic<KeyTrapTake> key_trap_take{nullptr};
 std::atomic<void (*)()> wake_call{nullptr};
 int key_busy = 0;  // a key handler is running (program thread only)
+std::atomic<void (*)()> output_flush{nullptr};
+std::atomic<int32_t> output_flush_due{0};
 
 void run_handler(int handler, int32_t data0, int32_t data1) {
   HandlerCall call = handler_call.load(std::memory_order_acquire);
@@ -53,6 +55,20 @@ void events_set_handler_call(HandlerCall call) { handler_call.store(call, std::m
 void events_set_key_traps(KeyTrapTake take) { key_trap_take.store(take, std::memory_order_release); }
 void events_set_wake(void (*wake)()) { wake_call.store(wake, std::memory_order_release); }
 
+void events_set_output_flush(void (*flush)()) {
+  output_flush.store(flush, std::memory_order_release);
+}
+
+void flush_held_output() {
+  auto flush = output_flush.load(std::memory_order_acquire);
+  if (flush) flush();
+}
+
+void request_output_flush() {
+  output_flush_due.store(1, std::memory_order_release);
+  event_pending.store(1, std::memory_order_release);
+}
+
 void dispatch_events() {
   // Device-button events come first; this runtime has no devices with buttons.
   dispatch_key_traps();
@@ -61,6 +77,11 @@ void dispatch_events() {
 
 void check_event(int line) {
   event_pending.store(0, std::memory_order_relaxed);
+  if (output_flush_due.load(std::memory_order_acquire) != 0) {
+    output_flush_due.store(0, std::memory_order_relaxed);
+    flush_held_output();
+  }
+  if (pause_flag.load(std::memory_order_acquire) != 0) flush_held_output();
   while (pause_flag.load(std::memory_order_acquire) != 0 ||
          shutting_down.load(std::memory_order_acquire) != 0) {
     if (shutting_down.load(std::memory_order_acquire) != 0) park_program_thread();

@@ -19,6 +19,13 @@ void events_set_wake(void (*wake)());
 // Runs every ready key trap, then every fired timer (program thread, from check_event).
 void dispatch_events();
 
+// Output a subsystem holds back (the file layer's write buffers). The holder installs its
+// flush; every wait of the program thread calls flush_held_output before it sleeps, and
+// request_output_flush (any thread) makes the next statement check flush.
+void events_set_output_flush(void (*flush)());
+void flush_held_output();
+void request_output_flush();
+
 // Program thread only, when the process ends: marks the thread finished (threads_finished
 // bit 0) and sleeps for good; the display thread's shutdown exits the process.
 [[noreturn]] void park_program_thread();

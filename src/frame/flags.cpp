@@ -22,6 +22,16 @@ std::atomic<int32_t> display_handshake{0};
 std::atomic<int32_t> display_pause{0};
 std::atomic<int32_t> surfaces_changed{0};
 
+void flags_reset() {
+  for (auto* f : {&event_pending, &pending_error, &error_line, &pause_flag, &quit_request,
+                  &shutting_down, &threads_finished, &exit_trapped, &exit_request, &window_hidden,
+                  &window_allowed, &window_created, &display_thread_started, &display_handshake,
+                  &display_pause, &surfaces_changed})
+    f->store(0);
+  frames_published.store(0);
+  display_mode.store(1);
+}
+
 void display_handshake_begin() {
   // In manual mode the builder runs only on the caller's own thread.
   if (display_mode.load(std::memory_order_acquire) == 0) return;

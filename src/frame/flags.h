@@ -1,4 +1,5 @@
-// Run-control flags: the words the four threads use to steer each other.
+// Run-control flags: the words the four threads use to steer each other. Every word, lock
+// and wake-up the threads share is listed, with who writes and who reads, in frame/threads.h.
 // Each is written by single stores and polled by the other threads; no lock guards them.
 #pragma once
 #include <atomic>
@@ -42,6 +43,9 @@ inline bool display_thread_exists() {
 // process is shutting down.
 void display_handshake_begin();
 void display_handshake_end();
+
+// Every word above and below back at its start value (tests; start-up has them there).
+void flags_reset();
 
 // The statement protocol: after every statement of the program module.
 void check_event(int line);

@@ -21,6 +21,7 @@ std::atomic<bool> thread_answers{false};
 // Bumped by everything that may let a timer fire or needs the timer thread's attention;
 // an idle timer thread sleeps until it changes.
 std::atomic<uint32_t> timer_changes{0};
+std::atomic<void (*)()> fire_wake{nullptr};
 
 void timers_changed() {
   timer_changes.fetch_add(1, std::memory_order_release);
@@ -93,6 +94,8 @@ void timers_expect_thread(bool running) { thread_answers.store(running, std::mem
 
 void timers_wake() { timers_changed(); }
 
+void timers_set_fire_wake(void (*wake)()) { fire_wake.store(wake, std::memory_order_release); }
+
 void timers_startup() {
   if (timer_capacity == 0) {
     timer_count.store(0, std::memory_order_relaxed);
@@ -145,7 +148,12 @@ void on_timer(int n, double seconds, int handler, int32_t data0, int32_t data1) 
 
 void timer_on(int n) {
   if (error_pending()) return;
-  if (RtTimer* t = checked_timer(n)) t->state.store(1, std::memory_order_release);
+  if (RtTimer* t = checked_timer(n)) {
+    t->state.store(1, std::memory_order_release);
+    // An event held while the timer was stopped runs at the next statement check.
+    if (t->fired.load(std::memory_order_acquire) == 1 && t->handler.load(std::memory_order_relaxed) != 0)
+      event_pending.store(1, std::memory_order_release);
+  }
   timers_changed();
 }
 
@@ -194,6 +202,7 @@ bool timer_pass(double now, bool* armed) {
           t.last_fire.store(last, std::memory_order_relaxed);
           t.fired.store(1, std::memory_order_release);
           event_pending.store(1, std::memory_order_release);
+          if (auto wake = fire_wake.load(std::memory_order_acquire)) wake();
         }
       }
     }

@@ -22,6 +22,9 @@ extern std::atomic<int32_t> timer_pause;
 void timers_startup();            // record 0 in use, handler 0, off, not fired
 void timers_expect_thread(bool running);  // whether a timer thread answers the hand-shake
 void timers_wake();  // wakes an idle timer thread (shutdown: after setting shutting_down)
+// Run by the timer thread when a timer fires, after the event is flagged: the key layer
+// plugs in the wake of a program thread resting on its signal (an INKEY$ loop, SLEEP).
+void timers_set_fire_wake(void (*wake)());
 
 // Timer statements (program thread). Bad numbers raise error 5.
 int timer_allocate();                         // a free number, the table grows when needed

@@ -1,15 +1,13 @@
 // The main module's variables and its prologue.
 #include "game/module.h"
 
-#include "frame/chain.h"
+#include "run/chain.h"
 #include "frame/errors.h"
 #include "platform/platform.h"
 
 MainModuleVars main_vars;
 
 namespace {
-
-bool precision_set = false;
 
 float* single_once(float*& v) {
   if (!v) v = var_single();
@@ -25,10 +23,6 @@ void create_strings() {
 }  // namespace
 
 void main_module_prologue() {
-  if (!precision_set) {
-    platform_set_extended_precision();
-    precision_set = true;
-  }
   platform_install_fpe_handler(division_by_zero);
   if (!main_vars.scope.lock) scope_enter(main_vars.scope);
   var_align(8);

@@ -23,8 +23,9 @@ struct MainModuleVars {
 };
 extern MainModuleVars main_vars;
 
-// The prologue of every entry: precision control (once per process), the division-by-zero
-// handler, the module's scope and variables (first entry only) and the chain hand-over.
+// The prologue of every entry: the division-by-zero handler, the module's scope and
+// variables (first entry only) and the chain hand-over. The x87 precision is set by the
+// thread that runs the module (program_thread_begin, run/program.h).
 void main_module_prologue();
 
 // Tests that restart the runtime's tables forget the module's variables with them, so the

@@ -100,12 +100,108 @@ int64_t paint_region(int32_t px, int32_t py, uint32_t fill, uint32_t stop);
 
 // ---- The DRAW language ---------------------------------------------------------------------
 
+// DRAW: runs a string of pen commands on the write page (the string is not freed).
+//   U D L R E F G H [n]   move n steps (1 without a number) up, down, left, right and along
+//                         the four diagonals, scaled by S and turned by A or TA
+//   M x,y  M+x,-y         move to a pixel of the page, or by an offset when a sign follows M
+//   B, N                  the next move draws nothing / leaves the pen where it was
+//   A n, TA n             turn to n x 90 degrees (n 0-3) / to n degrees
+//   C n, S n              pen colour (a whole number) / scale n / 4 (not negative)
+//   P fill,border         flood fill at the pen (whole numbers); the pen takes the fill colour
+//   X<reference>          run the string variable the reference names, then go on
+// Numbers: blanks first, one sign, digits with one point, or "=" and a variable reference
+// (variable_reference). Letters are case-insensitive; blanks and ";" separate commands. The
+// pen starts at the graphics cursor with draw_color, draw_angle and draw_scale, and its
+// final place becomes the graphics cursor. Pixels are stretched across by the aspect of the
+// screen mode (5/6 in modes 1, 7, 13; 5/12 in 2, 8; 35/48 in 9, 10), so U and R of the same
+// length look alike. Errors: 5 for a text page, a letter that is no command, a missing
+// number where one is needed, a malformed number or reference; 6 for X strings nested more
+// than 8,192 deep and for values that overflow (a pen beyond the range of a graphics
+// cursor, a colour beyond 32 bits). What came before the error has been drawn.
+void DRAW(RtString* commands);
+
+// Type codes of variable references.
+enum : int32_t {
+  VAR_INT8 = 1, VAR_UINT8 = 129, VAR_INT16 = 2, VAR_UINT16 = 130, VAR_INT32 = 20,
+  VAR_UINT32 = 148, VAR_INT64 = 5, VAR_UINT64 = 133, VAR_SINGLE = 4, VAR_DOUBLE = 8,
+  VAR_EXTENDED = 6, VAR_STRING = 3
+};
+// VARPTR$: a 3-byte temp string, the type code and the variable's 16-bit offset in the
+// low-memory data segment (little-endian); a string variable's offset is that of its 4-byte
+// low descriptor. An unknown type code or an offset outside 0-65535 is error 5.
+RtString* variable_reference(int32_t type, int32_t offset);
+
 
 
 // ---- Colour values and image attributes ----------------------------------------------------
+// Each takes an optional image: a page number (created on first use) or a negative handle
+// (error 258 when invalid), used when `passed` is non-zero; otherwise the write page. A
+// palette image is any image with a palette (text pages included); its colour values are
+// indices, which the readers require to be at most color_mask and below 256 (error 5).
+// After an error nothing changes and the result is 0.
 
+// Components are clamped to 0..255. 32-bit image: 0xFF000000 | r << 16 | g << 8 | b.
+// Palette image: the nearest of its first color_mask + 1 entries (16 on a text page) by
+// |dr| + |dg| + |db|, the lowest index among equals.
+uint32_t color_rgb(int32_t r, int32_t g, int32_t b, int32_t image, int32_t passed);
+// As color_rgb with alpha on 32-bit images; on a palette image an alpha of 0 gives its
+// transparent colour when it has one.
+uint32_t color_rgba(int32_t r, int32_t g, int32_t b, int32_t a, int32_t image, int32_t passed);
+// 32-bit image: bits 24-31. Palette image: 0 for its transparent colour, else 255.
+int32_t color_alpha(uint32_t colour, int32_t image, int32_t passed);
+// 32-bit image: the colour's own bits; palette image: those of the palette entry.
+int32_t color_red(uint32_t colour, int32_t image, int32_t passed);
+int32_t color_green(uint32_t colour, int32_t image, int32_t passed);
+int32_t color_blue(uint32_t colour, int32_t image, int32_t passed);
 
+void blend_on(int32_t image, int32_t passed);       // 32-bit images only, else error 5
+void blend_off_set(int32_t image, int32_t passed);  // 32-bit images; others unchanged
+int32_t blend_state(int32_t image, int32_t passed); // -1 when 32-bit and blending, else 0
+int32_t pixel_size(int32_t image, int32_t passed);  // 4 32-bit, 0 text page, 1 otherwise
+
+// flags: bit 0 colour given, bit 1 image given. Palette image: the colour (below 256)
+// becomes the transparent colour, none makes it -1. 32-bit image: every pixel with the
+// colour's red, green and blue gets alpha 0 (once; nothing is remembered), none does
+// nothing. Text page: only none, which does nothing. Anything else is error 5.
+void set_clear_color(uint32_t colour, int32_t image, int32_t flags);
+int32_t clear_color(int32_t image, int32_t passed);  // text -1, palette its index, 32-bit 0
+// 32-bit images, alpha 0..255 (else error 5). flags: bit 0 colour1, bit 1 colour2, bit 2
+// image. Two different colours: pixels whose four bytes each lie between the colours'
+// bytes get the alpha; one colour (or two equal): the pixels equal to it; none: all pixels.
+void set_alpha(int32_t alpha, uint32_t colour1, uint32_t colour2, int32_t image, int32_t flags);
+
+uint32_t default_color(int32_t image, int32_t passed);     // fore_color
+uint32_t background_color(int32_t image, int32_t passed);  // back_color
+// Palette images, index 0..255 (else error 5): the entry with alpha 0xFF / the entry set
+// to the value unchanged.
+uint32_t palette_color(int32_t index, int32_t image, int32_t passed);
+void set_palette_color(int32_t index, uint32_t value, int32_t image, int32_t passed);
+// flags: bit 0 source given, bit 1 destination given; defaults: the read page to the write
+// page. Both need palettes (error 5); all 256 entries are copied.
+void copy_palette(int32_t source, int32_t destination, int32_t flags);
+// kind 1 both colours, 2 foreground only, 3 background only (print_mode 3, 1, 2); a text
+// page takes only kind 1; anything else is error 5.
+void set_print_mode(int32_t kind, int32_t image, int32_t passed);
+int32_t print_mode_of(int32_t image, int32_t passed);
+
+// Font 8, 9, 14, 15, 16, 17 or a loaded font, else error 258; a text page takes only
+// fixed-width fonts (error 5). A text screen page changes every page of the screen with the
+// display paused (cursor and view kept); any other image takes the font with its cursor at
+// 1, 1 and its default text view.
+void set_font(int32_t font, int32_t image, int32_t passed);
+// Font 8, 14, 16 or a loaded font (else error 258); without one (passed 0) the write
+// page's font.
+int32_t font_width(int32_t font, int32_t passed);
+int32_t font_height(int32_t font, int32_t passed);
 
 // ---- Text at a graphics point --------------------------------------------------------------
+
+// Draws text with its first glyph's top-left pixel at the mapped point (x, y) of the image
+// (flags bit 1; else the write page): no wrapping, no scrolling, control bytes drawn as
+// their glyphs, the text cursor untouched. Glyphs come from the image's font and print mode
+// (the routine text output draws with), clipped to its viewport. flags bit 0 STEP: the point
+// is the graphics cursor plus (x, y), and the cursor moves there. A text page is error 5;
+// an empty text does nothing. The text is not freed.
+void print_at_point(float x, float y, RtString* text, int32_t image, int32_t flags);
 
 

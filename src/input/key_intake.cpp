@@ -3,6 +3,7 @@
 // at start-up and the display thread's lock-key synchronisation.
 #include "frame/events.h"
 #include "frame/flags.h"
+#include "frame/timers.h"
 #include "input/key_internal.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
@@ -88,6 +89,7 @@ void keyboard_startup() {
   keyboard_reset();
   events_set_key_traps(key_trap_take);  // ON KEY dispatch takes its events from the trap table
   events_set_wake(wake_sleepers);       // a timer event ends SLEEP
+  timers_set_fire_wake(key_wake_waiters);  // a timer event ends an INKEY$ loop's rest
   LockAndModifierState s = platform_key_states();
   std::lock_guard<std::mutex> hold(key_lock);
   if (s.scroll_lock_on) held_add(KEY_SCROLL_STATE);

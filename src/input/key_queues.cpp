@@ -10,8 +10,10 @@
 #include <condition_variable>
 
 #include "frame/errors.h"
+#include "frame/flags.h"
 #include "input/key_internal.h"
 #include "input/keyboard.h"
+#include "platform/platform.h"
 
 namespace keys {
 
@@ -26,6 +28,15 @@ std::atomic<uint32_t> hit_read{0};
 
 uint8_t scan_queue[256];
 int scan_count = 0;
+
+// When the program last took from the key-hit ring and the scan-code queue (ms_tick;
+// program thread only). A queue counts as read for READER_WINDOW_MS after a take.
+constexpr int64_t NEVER = INT64_MIN / 2;
+constexpr int64_t READER_WINDOW_MS = 50;
+int64_t hit_read_at = NEVER;
+int64_t scan_read_at = NEVER;
+
+bool read_lately(int64_t at) { return platform_ms_tick() - at <= READER_WINDOW_MS; }
 
 std::atomic<uint32_t> arrivals{0};
 std::mutex wait_mutex;
@@ -72,6 +83,7 @@ void queues_empty() {
 void scan_queue_reset() {
   scan_queue[0] = 129;
   scan_count = 0;
+  hit_read_at = scan_read_at = NEVER;
 }
 
 void key_arrived() {
@@ -95,6 +107,7 @@ void queue_scan_break(int32_t scan) {
 }
 
 int32_t read_scan_port() {
+  scan_read_at = platform_ms_tick();
   std::lock_guard<std::mutex> hold(key_lock);
   int32_t value = scan_queue[0];
   if (scan_count == 0) return value;  // the byte most recently returned
@@ -119,6 +132,7 @@ bool keyboard_buffer_take(uint8_t* character, uint8_t* scan) {
 }
 
 int32_t key_hit_take() {
+  hit_read_at = platform_ms_tick();
   uint32_t r = hit_read.load(std::memory_order_acquire);
   for (;;) {
     if (r == hit_write.load(std::memory_order_acquire)) return 0;
@@ -130,12 +144,30 @@ int32_t key_hit_take() {
   }
 }
 
+bool key_input_waiting() {
+  if (!keyboard_buffer_empty()) return true;
+  if (read_lately(hit_read_at) &&
+      hit_read.load(std::memory_order_acquire) != hit_write.load(std::memory_order_acquire))
+    return true;
+  if (!read_lately(scan_read_at)) return false;
+  std::lock_guard<std::mutex> hold(key_lock);
+  return scan_count > 0;
+}
+
 uint32_t key_arrivals() { return arrivals.load(std::memory_order_acquire); }
 
 bool wait_key_arrival(uint32_t seen, int max_ms) {
   std::unique_lock<std::mutex> hold(wait_mutex);
   return wait_cv.wait_for(hold, std::chrono::milliseconds(max_ms), [seen] {
     return arrivals.load(std::memory_order_acquire) != seen;
+  });
+}
+
+void wait_key_or_event(uint32_t seen, int max_ms) {
+  std::unique_lock<std::mutex> hold(wait_mutex);
+  wait_cv.wait_for(hold, std::chrono::milliseconds(max_ms), [seen] {
+    return arrivals.load(std::memory_order_acquire) != seen ||
+           event_pending.load(std::memory_order_acquire) != 0;
   });
 }
 

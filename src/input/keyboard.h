@@ -77,6 +77,10 @@ bool keyboard_buffer_take(uint8_t* character, uint8_t* scan);
 bool keyboard_buffer_empty();
 // Takes the oldest key-hit code; 0 when the ring is empty.
 int32_t key_hit_take();
+// Whether a queue the program reads still holds an entry: the keyboard buffer, or the
+// key-hit ring or the scan-code queue when the program took from it in the last 50 ms. (A
+// program that only polls INKEY$ leaves the ring full for good; that must not count.)
+bool key_input_waiting();
 
 // ---- Waiting for keys ---------------------------------------------------------------------
 // Every key press that reaches a queue bumps the arrival count and wakes waiters, so that a
@@ -85,6 +89,9 @@ uint32_t key_arrivals();
 // Waits until key_arrivals() differs from seen or max_ms milliseconds passed (real time).
 // Returns true when a key arrived.
 bool wait_key_arrival(uint32_t seen, int max_ms);
+// The same, ending also when a statement event is pending (a fired timer, a key trap): for
+// waits whose loop runs the statement event check.
+void wait_key_or_event(uint32_t seen, int max_ms);
 // Wakes every waiter without a key (timer events, shutdown).
 void key_wake_waiters();
 

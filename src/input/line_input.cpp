@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "display/display.h"
 #include "frame/errors.h"
+#include "frame/events.h"
 #include "frame/flags.h"
 #include "input/keyboard.h"
 #include "input/line_input_internal.h"
@@ -529,6 +529,7 @@ void line_input(int32_t count, uint8_t newline) {
     for (;;) {
       int64_t now = ms_tick();
       line_input_cursor(c, now, false);
+      if (!buffered) flush_held_output();  // held file writes go out before the wait
       if (!buffered) wait_key_arrival(seen, int(std::min<int64_t>(50, 512 - now % 512)));
       seen = key_arrivals();
       RtString* k = INKEY();

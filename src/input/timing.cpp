@@ -3,7 +3,8 @@
 //
 // Waits sleep in slices of at most 9 ms with the statement event check between them. An
 // INKEY$ polling loop rests on the key layer's arrival signal instead of spinning (a key,
-// a timer event or a close request ends the rest at once): up to 1 ms per empty poll, and
+// a timer event, a pending key trap or a close request ends the rest at once; while a key
+// queue the program reads still holds something it does not rest at all): up to 1 ms per empty poll, and
 // up to 10 ms once the loop has found nothing for 100 polls in a row while no new frame was
 // shown, so a program that only waits for a key costs almost nothing.
 #include "input/timing.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 
 #include "frame/errors.h"
+#include "frame/events.h"
 #include "frame/flags.h"
 #include "input/keyboard.h"
 #include "platform/platform.h"
@@ -35,15 +37,17 @@ constexpr int QUIET_POLLS = 100;
 constexpr int SHORT_REST_MS = 1, QUIET_REST_MS = 10;
 
 void nap(int ms) {
+  flush_held_output();
   auto hook = sleep_hook.load(std::memory_order_acquire);
   if (hook) hook(ms);
   else platform_sleep_ms(ms);
 }
 
-// A slice of SLEEP: ends early when a key arrives after `seen`.
+// A slice of a rest: ends early when a key arrives after `seen` or an event is pending.
 void nap_or_key(int ms, uint32_t seen) {
+  flush_held_output();
   if (sleep_hook.load(std::memory_order_acquire)) nap(ms);
-  else wait_key_arrival(seen, ms);
+  else wait_key_or_event(seen, ms);
 }
 
 // Whole milliseconds left of a wait, 0 counting as 1.
@@ -72,7 +76,9 @@ void rest_before_poll() {
     streak_polls = 0;
     streak_frames = frames;
   }
-  if (!polling || !keyboard_buffer_empty()) return platform_sleep_ms(0);
+  // Nothing to rest for while the program has keys to read or an event to run.
+  if (!polling || key_input_waiting() || event_pending.load(std::memory_order_acquire))
+    return platform_sleep_ms(0);
   if (streak_polls < QUIET_POLLS) streak_polls++;
   nap_or_key(streak_polls < QUIET_POLLS ? SHORT_REST_MS : QUIET_REST_MS, seen);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Start-up, before any other thread exists: makes the X library safe for the several
 // threads that open their own connections (window, message boxes, key watch).
@@ -28,6 +29,19 @@ bool platform_local_time(int64_t t, int* hours, int* minutes, int* seconds);
 std::string platform_executable_path();
 bool platform_change_directory(const std::string& dir);
 [[noreturn]] void platform_exit(int code);
+std::string platform_current_directory();     // empty when it cannot be told
+// The directory for temporary files: TMPDIR when it names a directory by an absolute
+// path, /tmp otherwise. No trailing slash.
+std::string platform_temp_directory();
+// Creates `path` as a new empty file readable and writable by the user only, never
+// opening one that exists. 0 created, 1 the name is taken, -1 any other failure.
+int platform_create_new_file(const std::string& path);
+bool platform_file_exists(const std::string& path);  // any kind of file
+bool platform_remove_file(const std::string& path);
+// Replaces this process with the program at `path` (no shell, no search), `args` its
+// arguments after the program name. Every descriptor above standard error is closed by the
+// replacement. Returns only on failure, with false.
+bool platform_exec(const std::string& path, const std::vector<std::string>& args);
 
 // Message boxes with no owner window.
 enum class BoxKind { ok, yes_no_system_modal };
@@ -50,19 +64,23 @@ struct LockStates {
   bool scroll_lock_on, caps_lock_on, num_lock_on;
 };
 LockStates platform_lock_states();
-// Whether the key that types the printable ASCII character `c` without modifiers is held
-// down now (asks the X server; false headless). Tells which key the window library meant
-// when it reports a key only as character 0 (Ctrl+2, Ctrl+Space).
+// Whether the key that types the ASCII character `c` without modifiers is held down now
+// (asks the X server; false headless): a printable character, or 8 Backspace, 9 Tab, 13
+// Enter (either Enter key) and 27 Esc. Tells which key the window library meant when it
+// reports a character that two keys type with Ctrl (Ctrl+2 and Ctrl+Space give 0, Ctrl+M
+// and Ctrl+Enter 13, Ctrl+[ and Esc 27).
 bool platform_char_key_held(char c);
 
 // What FreeGLUT does not report about our window, and what it cannot do with it. Window
 // thread only, after the window library created its window and made its GL context current.
 //
 // platform_watch_gl_window starts listening, on a connection of its own, to the window of
-// the current GL context; platform_poll_window hands every Pause and Break press and release
-// seen since the last call to on_key, and calls on_expose when part of the window was
-// uncovered.
-enum class WindowKey { pause, brk };
+// the current GL context, and asks the X server to report a held key's auto-repeat as
+// repeated presses alone (no release between them) on both connections, where the server
+// can; platform_poll_window hands every press and release seen since the last call of the
+// keys the window library does not report (Pause, Break, and Tab with Shift, which X calls
+// ISO_Left_Tab) to on_key, and calls on_expose when part of the window was uncovered.
+enum class WindowKey { pause, brk, back_tab };
 bool platform_watch_gl_window();
 void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)());
 // Asks the window manager to keep the watched window at exactly w x h (no sizing by the

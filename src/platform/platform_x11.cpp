@@ -29,7 +29,7 @@ Display* key_state_display = nullptr;   // under key_state_lock
 std::chrono::steady_clock::time_point last_open_attempt;
 bool opened_once = false;
 unsigned long watched_window = 0;
-int pressed_code[256];                  // per keycode: 0 none, 1 Pause, 2 Break
+int pressed_code[256];                  // per keycode: 0 none, 1 Pause, 2 Break, 3 back tab
 Display* gl_display = nullptr;          // the window library's connection; window thread
 
 // glXCopySubBufferMESA, when the driver has it.
@@ -146,13 +146,17 @@ LockAndModifierState platform_key_states() {
 }
 
 bool platform_char_key_held(char c) {
-  if (c < 0x20 || c > 0x7E) return false;
+  bool control = c == 8 || c == 9 || c == 13 || c == 27;
+  if (!control && (c < 0x20 || c > 0x7E)) return false;
   std::lock_guard<std::mutex> hold(key_state_lock);
   Display* d = key_state_connection();
   if (!d) return false;
   char keymap[32] = {};
   XQueryKeymap(d, keymap);
-  return key_held(d, keymap, KeySym(c));  // printable ASCII keysyms are the characters
+  // Printable ASCII keysyms are the characters; BackSpace, Tab, Return and Escape are
+  // 0xFF00 plus theirs.
+  if (!control) return key_held(d, keymap, KeySym(c));
+  return key_held(d, keymap, 0xFF00 | KeySym(c)) || (c == 13 && key_held(d, keymap, XK_KP_Enter));
 }
 
 LockStates platform_lock_states() {
@@ -172,7 +176,11 @@ bool platform_watch_gl_window() {
   gl_display = glXGetCurrentDisplay();
   if (!gl_display) return false;
   key_watch_display = XOpenDisplay(DisplayString(gl_display));
+  // A held key repeats as presses alone; without this X sends a release before each repeat.
+  Bool supported = False;
+  XkbSetDetectableAutoRepeat(gl_display, True, &supported);
   if (key_watch_display) {
+    XkbSetDetectableAutoRepeat(key_watch_display, True, &supported);
     watched_window = glXGetCurrentDrawable();
     XSelectInput(key_watch_display, Window(watched_window),
                  KeyPressMask | KeyReleaseMask | ExposureMask);
@@ -218,10 +226,15 @@ void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_ex
       } else if (sym == XK_Pause) {
         pressed_code[code] = 1;
         on_key(WindowKey::pause, true);
+      } else if (sym == XK_ISO_Left_Tab) {
+        pressed_code[code] = 3;
+        on_key(WindowKey::back_tab, true);
       }
     } else if (pressed_code[code] != 0) {
-      // A release reports the key its press reported, whatever Ctrl does meanwhile.
-      on_key(pressed_code[code] == 2 ? WindowKey::brk : WindowKey::pause, false);
+      // A release reports the key its press reported, whatever the modifiers do meanwhile.
+      static constexpr WindowKey reported[4] = {WindowKey::pause, WindowKey::pause, WindowKey::brk,
+                                                WindowKey::back_tab};
+      on_key(reported[pressed_code[code]], false);
       pressed_code[code] = 0;
     }
   }

@@ -1,6 +1,7 @@
 // The command line as the program sees it, and the start-up working directory rule.
 #include <string>
 
+#include "frame/errors.h"
 #include "platform/platform.h"
 #include "run/program.h"
 #include "strings/strings.h"
@@ -21,7 +22,10 @@ std::string join_arguments(int argc, char** argv) {
 void set_command_line(int argc, char** argv) { command_text = join_arguments(argc, argv); }
 const std::string& command_line() { return command_text; }
 
-RtString* COMMAND() { return string_from_bytes(command_text.data(), int32_t(command_text.size())); }
+RtString* COMMAND() {
+  if (error_pending()) return string_from_bytes(nullptr, 0);
+  return string_from_bytes(command_text.data(), int32_t(command_text.size()));
+}
 
 std::string module_directory(const std::string& path) {
   for (size_t i = path.size(); i-- > 0;) {

@@ -8,6 +8,19 @@ using ProgramMain = void (*)();
 // The whole process: start-up, the three threads, the window. Never returns in practice.
 int runtime_main(int argc, char** argv, ProgramMain program);
 
+// The subsystems' start-up steps in their order (runtime_main and the game's test harness):
+// frame ring, timers, variable storage, strings, time origin, keyboard, mouse, the input
+// connection to the window and display loop, frame builder, screen.
+void runtime_startup();
+
+// The first steps of the thread that runs the program module: the x87 precision (a
+// per-thread setting) and the division-by-zero handler.
+void program_thread_begin();
+
+// Tests: every subsystem's tables and words back at their start-up state. Every harness
+// calls it before setting up what it tests.
+void runtime_reset();
+
 // The implicit or explicit END of the program module (program thread).
 [[noreturn]] void program_end();
 

@@ -2,6 +2,7 @@
 // the visible page, waits for a key that reaches the keyboard buffer and hands the process
 // to the display thread's shutdown.
 #include "display/display.h"
+#include "files/files.h"
 #include "frame/events.h"
 #include "frame/flags.h"
 #include "input/keyboard.h"
@@ -46,7 +47,7 @@ void wait_for_key() {
 }  // namespace
 
 void program_end() {
-  // No file layer is linked into this runtime, so there are no open files to close.
+  files_close_all();
   exit_trapped.store(0, std::memory_order_release);
   if (!window_hidden.load(std::memory_order_acquire)) {
     show_message();

@@ -3,12 +3,14 @@
 #include "display/display.h"
 #include "display/frame_ring.h"
 #include "display/window.h"
+#include "files/files.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "frame/timers.h"
 #include "frame/vars.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "input/timing.h"
 #include "platform/platform.h"
 #include "run/program.h"
 #include "screen/screen.h"
@@ -19,9 +21,7 @@ namespace {
 ProgramMain program_main = nullptr;
 
 void program_thread() {
-  // The floating-point set-up belongs to the thread that runs the program module.
-  platform_set_extended_precision();
-  platform_install_fpe_handler(division_by_zero);
+  program_thread_begin();
   program_main();
 }
 
@@ -38,8 +38,40 @@ void shutdown_process() {
   timers_wake();
   key_wake_waiters();  // a program thread resting on the key signal sees the shutdown now
   while (threads_finished.load(std::memory_order_acquire) != 3) platform_sleep_ms(16);
-  // Open files would be closed here; this runtime has no file statements yet.
+  // The program thread has parked: its files are closed here, on this thread.
+  files_close_all();
   platform_exit(0);
+}
+
+void program_thread_begin() {
+  // The x87 control word belongs to each thread: set it on the one that runs the program.
+  platform_set_extended_precision();
+  platform_install_fpe_handler(division_by_zero);
+}
+
+void runtime_startup() {
+  frame_ring_reset();
+  timers_startup();
+  vars_startup();
+  strings_startup();  // low-memory string segment and the start-up strings
+  set_time_origin();
+  keyboard_startup();  // trap presets, held locks and modifiers, emptied key queues
+  mouse_reset();
+  input_connect();  // the window and display threads deliver keys and run lock sync
+  display_init();
+  screen_startup();  // image slots, palettes, fonts, the start-up SCREEN 0, auto-resize
+}
+
+void runtime_reset() {
+  flags_reset();
+  timers_startup();
+  vars_startup();
+  strings_startup();
+  keyboard_reset();
+  mouse_reset();
+  timing_reset();
+  display_reset();
+  screen_startup();
 }
 
 int runtime_main(int argc, char** argv, ProgramMain program) {
@@ -47,18 +79,9 @@ int runtime_main(int argc, char** argv, ProgramMain program) {
   platform_init();
   window_prepare();  // before any thread reads the environment
   // The window follows the frame size and cannot be resized (follow_frame 1, resize_mode 0).
-  frame_ring_reset();
-  timers_startup();
   enter_module_directory();
-  vars_startup();
-  strings_startup();  // low-memory string segment and the start-up strings
   set_command_line(argc, argv);
-  set_time_origin();
-  keyboard_startup();  // trap presets, held locks and modifiers, emptied key queues
-  mouse_reset();
-  input_connect();  // the window and display threads deliver keys and run lock sync
-  display_init();
-  screen_startup();  // image slots, palettes, fonts, the start-up SCREEN 0, auto-resize
+  runtime_startup();
 
   timers_expect_thread(true);
   platform_start_thread(program_thread, "program");

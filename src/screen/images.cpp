@@ -74,6 +74,17 @@ bool mode_info(int32_t mode, ModeInfo* info) {
   return true;
 }
 
+bool mode_geometry(int32_t mode, int32_t* width, int32_t* height, int32_t* bytes_per_pixel,
+                   int32_t* bits_per_pixel) {
+  ModeInfo m{};
+  if (!mode_info(mode, &m)) return false;
+  *width = m.width;
+  *height = m.height;
+  *bytes_per_pixel = m.bytes_per_pixel;
+  *bits_per_pixel = m.bits_per_pixel;
+  return true;
+}
+
 // ---- Slots ----------------------------------------------------------------------------------
 
 RtImage* image_slot(int32_t slot) {
@@ -237,11 +248,17 @@ void image_set_font(int32_t font, RtImage* im) {
   im->view_bottom_row = int16_t(std::max(1, image_rows(im) - 1));
 }
 
+void image_release_memory_lock(RtImage* im) {
+  if (im->mem_lock_id != 0 && im->mem_lock && im->mem_lock->lock_id == im->mem_lock_id)
+    lock_release(im->mem_lock);
+  im->mem_lock = nullptr;
+  im->mem_lock_id = 0;
+}
+
 void image_release_slot(int32_t slot) {
   RtImage* im = image_slot(slot);
   if (!im || !im->valid) return;
-  if (im->mem_lock_id != 0 && im->mem_lock && im->mem_lock->lock_id == im->mem_lock_id)
-    lock_release(im->mem_lock);
+  image_release_memory_lock(im);
   if (im->flags & IMAGE_OWNS_PIXELS) std::free(im->pixels);
   if (im->flags & IMAGE_OWNS_PALETTE) std::free(im->palette);
   std::memset(static_cast<void*>(im), 0, sizeof(RtImage));

@@ -120,6 +120,10 @@ int32_t page_or_handle_slot(int32_t n);
 
 // ---- Image operations ---------------------------------------------------------------------
 
+// Page size of a mode as SCREEN builds it: pixels (0 x 0 for text and the any-size modes
+// 256 and 32), bytes and bits per pixel (2 and 16 for text). False for a mode no image has.
+bool mode_geometry(int32_t mode, int32_t* width, int32_t* height, int32_t* bytes_per_pixel,
+                   int32_t* bits_per_pixel);
 int32_t image_new(int32_t width, int32_t height, int32_t mode);       // slot, 0 = failure
 int32_t image_new_over(uint8_t* memory, int32_t width, int32_t height, int32_t mode);
 void image_reset(int32_t slot);

@@ -22,6 +22,9 @@ void pages_startup();
 void apply_mode_defaults(RtImage* image);
 size_t image_bytes(const RtImage* image);
 void image_clear_pixels(RtImage* image);
+// Releases the lock of memory blocks over the image's pixels (their references become
+// invalid); called whenever the pixel memory goes away.
+void image_release_memory_lock(RtImage* image);
 
 // Sets the display page (slot 0 = none); set_write_page and set_read_page are in screen.h.
 void set_display_page(int32_t slot);

@@ -313,6 +313,7 @@ void width_any_size(RtImage* im, int32_t slot, int32_t cols, int32_t rows, int32
     surfaces_changed.store(1, std::memory_order_release);
     free_other_pages();
   }
+  image_release_memory_lock(im);
   if (im->flags & IMAGE_OWNS_PIXELS) std::free(im->pixels);
   im->pixels = pix;
   im->flags |= IMAGE_OWNS_PIXELS;
@@ -403,7 +404,9 @@ void WIDTH(int32_t device, int32_t columns, int32_t rows, int32_t passed) {
     }
     int32_t font = (rws >= 50 ? 8 : rws >= 43 ? 14 : 16) + (cols <= 40);
     if (uint32_t(font) == im->font && cols == im->width && rws == im->height) return;
-    width_request = {cols, rws, font};
+    // Only what was given is recorded: a missing value follows the text-mode rules.
+    if ((passed & 3) == 3) width_request = {cols, rws, font};
+    else width_request = {(passed & 1) ? cols : 0, (passed & 2) ? rws : 0, 0};
     SCREEN(0, 0, 0, 0, 0, 1);
     return;
   }

@@ -352,6 +352,7 @@ RtString* string_assign(RtString* d, RtString* s) {
     if (s->temp_index + 1 == e.temp_next) e.temp_next--;
     release_descriptor(s);
     if (d->low_descriptor) string_write_low_descriptor(d);
+    if (d->field_binding && string_field_update) string_field_update(d);
     return d;
   } else if (s->len <= d->len) {
     move_bytes(d->text, s->text, size_t(s->len));
@@ -361,6 +362,8 @@ RtString* string_assign(RtString* d, RtString* s) {
   }
   if (s->is_temp) string_free(s);
   string_write_low_descriptor(d);
+  // A string bound to a file's record buffer (FIELD) passes its new value on.
+  if (d->field_binding && string_field_update) string_field_update(d);
   return d;
 }
 

@@ -144,7 +144,10 @@ TEST_F(FramePixels, EachCursorShapePaintsItsRows) {
       {10, 9, {}, span(9, 13), span(9, 15)},                      // e < s, start past the cell
       {2, 2, {2}, {2}, {2}},                                      // s = e <= 3
       {4, 4, {7}, {13}, {14}},                                    // s = e >= 4: one bottom row
-      {12, 12, {7}, {13}, {14}},
+      {12, 12, {}, {13}, {14}},                                   // a start row past the cell:
+      {8, 8, {}, {13}, {14}},                                     // nothing
+      {16, 16, {}, {}, {}},
+      {17, 5, {}, {}, {}},
       {3, 4, span(6, 7), span(12, 13), span(13, 14)},             // two bottom rows
       {5, 7, span(5, 7), span(11, 13), span(12, 14)},             // three bottom rows
       {3, 7, span(4, 7), span(7, 13), span(8, 15)},               // lower half

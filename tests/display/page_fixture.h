@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "display/frame_ring.h"
 #include "frame/flags.h"
+#include "run/program.h"
 #include "screen/screen.h"
 
 // The 16 default colours of the 16-colour modes.
@@ -71,14 +72,8 @@ class DisplayTest : public ::testing::Test {
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
   static void reset() {
+    runtime_reset();
     display_page_atomic.store(nullptr);
-    display_reset();
-    window_hidden.store(0);
-    quit_request.store(0);
-    exit_request.store(0);
-    exit_trapped.store(0);
-    shutting_down.store(0);
-    display_thread_started.store(0);
   }
   // The window layer's side: every frame but the newest is no longer needed.
   static void release_all_but_newest() {

@@ -10,6 +10,7 @@
 #include "display/frame_ring.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
+#include "run/program.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "strings/strings.h"
@@ -22,14 +23,11 @@ const uint32_t kBlack = 0xFF000000, kYellow = 0xFFFFFF55, kBlue = 0xFF0000AA;
 class ScreenFrames : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_run_flags();
-    strings_startup();
-    screen_startup();
-    display_reset();
+    runtime_reset();
   }
   void TearDown() override {
     display_reset();
-    reset_run_flags();
+    flags_reset();
   }
   static void print(const std::string& s) {
     print_statement({string_from_bytes(s.data(), int32_t(s.size()))}, false);

@@ -10,6 +10,7 @@
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "platform/platform.h"
+#include "run/program.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -24,12 +25,12 @@ struct ReportCase {
 class ErrorReport : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_run_flags();
+    runtime_reset();
     fake_box_install();
   }
   void TearDown() override {
     fake_box_remove();
-    reset_run_flags();
+    flags_reset();
   }
 };
 
@@ -45,7 +46,7 @@ TEST_F(ErrorReport, RulesAsTable) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    reset_run_flags();
+    flags_reset();
     fake_box_install({BoxAnswer::yes});
     for (int n : c.raised) raise_error(n);
     EXPECT_TRUE(error_pending());

@@ -12,6 +12,7 @@
 #include "input/keyboard.h"
 #include "input/timing.h"
 #include "platform/platform.h"
+#include "run/program.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -21,7 +22,7 @@ std::vector<int> handlers_run;
 class Timers : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_run_flags();
+    runtime_reset();
     timers_expect_thread(false);
     timers_startup();
     handlers_run.clear();
@@ -34,7 +35,7 @@ class Timers : public ::testing::Test {
     events_set_handler_call(nullptr);
     fake_box_remove();
     fake_clock_remove();
-    reset_run_flags();
+    flags_reset();
   }
   // A timer with handler `handler`, switched on.
   int armed_timer(double seconds, int handler) {
@@ -111,8 +112,7 @@ TEST_F(Timers, StopKeepsTheEventOffClearsIt) {
   EXPECT_EQ(timer_table[n].fired.load(), 1);
   statement_end(1);
   EXPECT_TRUE(handlers_run.empty());  // stopped: held back
-  timer_on(n);
-  event_pending.store(1);
+  timer_on(n);                         // the held event runs at the next statement check
   statement_end(2);
   EXPECT_EQ(handlers_run, std::vector<int>{4});
 
@@ -125,6 +125,27 @@ TEST_F(Timers, StopKeepsTheEventOffClearsIt) {
   event_pending.store(1);
   statement_end(3);
   EXPECT_EQ(handlers_run, std::vector<int>{4});  // the cleared event never runs
+}
+
+// A program resting on the key signal (an INKEY$ loop, SLEEP) is woken when a timer fires,
+// not at the end of its rest.
+TEST_F(Timers, AFiringTimerEndsARestOnTheKeySignal) {
+  armed_timer(0.05, 4);
+  pass(1.0);
+  std::thread scheduler([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pass(1.1);
+  });
+  auto start = std::chrono::steady_clock::now();
+  wait_key_or_event(key_arrivals(), 5000);
+  auto waited = std::chrono::steady_clock::now() - start;
+  scheduler.join();
+  EXPECT_EQ(event_pending.load(), 1);
+  EXPECT_LT(waited, std::chrono::milliseconds(2500));
+  // Already pending: no rest at all.
+  start = std::chrono::steady_clock::now();
+  wait_key_or_event(key_arrivals(), 5000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
 }
 
 TEST_F(Timers, TimerWithoutHandlerNeverFiresAndLeavesSchedulerIdle) {
@@ -160,11 +181,11 @@ TEST_F(Timers, NumbersAndStatementErrors) {
   };
   const Bad bad[] = {{timer_on, 4}, {timer_off, -1}, {timer_stop, 99}, {timer_free, 0}};
   for (const auto& x : bad) {
-    reset_run_flags();
+    flags_reset();
     x.op(x.n);
     EXPECT_EQ(pending_error.load(), 5) << x.n;
   }
-  reset_run_flags();
+  flags_reset();
   timer_free(3);
   timer_on(3);  // no longer in use
   EXPECT_EQ(pending_error.load(), 5);

@@ -7,18 +7,14 @@
 
 #include "frame/errors.h"
 #include "frame/vars.h"
+#include "run/program.h"
 #include "strings/string_vars.h"
 #include "strings/string_pools.h"
 
 namespace {
 
 struct VarsTest : ::testing::Test {
-  void SetUp() override {
-    pending_error.store(0);
-    event_pending.store(0);
-    strings_startup();
-    vars_startup();
-  }
+  void SetUp() override { runtime_reset(); }
   void TearDown() override {
     pending_error.store(0);
     event_pending.store(0);

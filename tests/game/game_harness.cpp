@@ -122,35 +122,18 @@ void start_runtime() {
   platform_set_clock(test_clock);
   frozen_at.store(-1);
   clock_offset.store(0);
-  strings_startup();
-  vars_startup();
+  runtime_reset();
   main_module_forget();
   return_points_clear();
-  screen_startup();
-  keyboard_startup();
-  frame_ring_reset();
-  display_init();
-  set_time_origin();
-  timing_reset();
+  runtime_startup();  // the start-up order of runtime_main
   releaser_stop.store(false);
   releaser_thread = std::thread(release_frames);
   display_thread_started.store(1);
   display_thread = std::thread(display_loop);
-  platform_start_thread(game_main);
-}
-
-void reset_flags() {
-  event_pending.store(0);
-  pending_error.store(0);
-  error_line.store(0);
-  pause_flag.store(0);
-  quit_request.store(0);
-  shutting_down.store(0);
-  threads_finished.store(0);
-  exit_trapped.store(0);
-  exit_request.store(0);
-  display_mode.store(1);
-  display_thread_started.store(0);
+  platform_start_thread([] {
+    program_thread_begin();
+    game_main();
+  });
 }
 
 // Ends the playthrough: the program thread parks at its next statement check (or has
@@ -174,8 +157,7 @@ void stop_runtime() {
     std::fprintf(stderr, "the program thread did not stop within a minute\n");
     std::abort();
   }
-  display_reset();  // the frames left in the ring go back with the playthrough
-  reset_flags();
+  runtime_reset();  // the frames left in the ring go back with the playthrough
   platform_set_clock(nullptr);
 }
 

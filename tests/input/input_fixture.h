@@ -10,6 +10,7 @@
 #include "frame/lowmem.h"
 #include "input/keyboard.h"
 #include "input/timing.h"
+#include "run/program.h"
 #include "strings/strings.h"
 #include "support/fake_platform.h"
 
@@ -38,15 +39,12 @@ inline std::vector<int32_t> drain_hits() {
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_run_flags();
-    strings_startup();
-    keyboard_reset();
-    timing_reset();
+    runtime_reset();
     wake_flag.store(0);
   }
   void TearDown() override {
     timing_set_sleep(nullptr);
     fake_clock_remove();
-    reset_run_flags();
+    flags_reset();
   }
 };

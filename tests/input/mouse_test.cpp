@@ -1,8 +1,7 @@
-// The mouse queue and its readers: entries made by the window thread's notifications,
-// stepping, the full queue, and positions on text and pixel pages through the pointer
-// mapping.
-#include <gtest/gtest.h>
-
+// The mouse queue: button bits and the wheel pulse of each entry, stepping through the
+// entries, a queue that wraps around and drops its oldest entry when full, motion and raw
+// movement entries, appending and stepping on two threads, and positions on text and pixel
+// pages through the pointer mapping with mouse_move's reverse of it.
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -10,13 +9,75 @@
 
 #include "display/window.h"
 #include "frame/errors.h"
-#include "frame/flags.h"
 #include "input/mouse.h"
+#include "input_fixture.h"
 #include "screen/screen.h"
-#include "strings/strings.h"
-#include "support/fake_platform.h"
 
 namespace {
+
+using Mouse = InputTest;
+
+// Steps to the next entry; false when there is none.
+bool step() { return mouse_input() == -1; }
+
+TEST_F(Mouse, EveryEntryKeepsTheButtonsHeldAtThatMoment) {
+  mouse_reset();
+  EXPECT_EQ(mouse_input(), 0);  // empty
+  mouse_button_down(0, 10, 20);   // left
+  mouse_button_down(2, 11, 21);   // right
+  mouse_button_down(1, 12, 22);   // middle
+  mouse_button_up(0, 13, 23);
+  mouse_button_down(7, 14, 24);   // an unknown button counts as left
+  mouse_wheel_step(1, 15, 25);    // forward: a pulse entry and its release
+  mouse_wheel_step(-1, 16, 26);
+  struct Want {
+    int x, y, left, right, middle, wheel;
+  };
+  const Want want[] = {
+      {10, 20, -1, 0, 0, 0},  {11, 21, -1, -1, 0, 0},  {12, 22, -1, -1, -1, 0},
+      {13, 23, 0, -1, -1, 0}, {14, 24, -1, -1, -1, 0}, {15, 25, -1, -1, -1, -1},
+      {15, 25, -1, -1, -1, 0}, {16, 26, -1, -1, -1, 1}, {16, 26, -1, -1, -1, 0},
+  };
+  int i = 0;
+  for (const Want& w : want) {
+    ASSERT_TRUE(step()) << "entry " << i;
+    EXPECT_EQ(mouse_raw_x(), w.x) << i;
+    EXPECT_EQ(mouse_raw_y(), w.y) << i;
+    EXPECT_EQ(mouse_button(1), w.left) << i;
+    EXPECT_EQ(mouse_button(2), w.right) << i;
+    EXPECT_EQ(mouse_button(3), w.middle) << i;
+    EXPECT_EQ(mouse_wheel(), w.wheel) << i;
+    i++;
+  }
+  EXPECT_FALSE(step());
+  EXPECT_EQ(mouse_raw_x(), 16);  // the last entry stays current
+  EXPECT_EQ(mouse_button(4), 0);
+  EXPECT_EQ(mouse_button(0), 0);
+  EXPECT_EQ(pending_error.load(), 5);
+}
+
+TEST_F(Mouse, AFullQueueDropsItsOldestEntries) {
+  mouse_reset();
+  constexpr int kept = 65535;  // one slot of the 65,536 always separates the two indices
+  constexpr int appended = kept + 4465;
+  for (int i = 0; i < appended; i++) mouse_button_down(0, i % 30000, i / 30000);
+  int steps = 0, first = -1, last = -1;
+  while (step()) {
+    int n = mouse_raw_y() * 30000 + mouse_raw_x();
+    if (first < 0) first = n;
+    ASSERT_TRUE(last < 0 || n == last + 1) << "entry " << n << " after " << last;
+    last = n;
+    steps++;
+  }
+  EXPECT_EQ(steps, kept);
+  EXPECT_EQ(first, appended - kept);
+  EXPECT_EQ(last, appended - 1);
+  mouse_button_up(0, 1, 2);  // after the wrap the queue goes on as before
+  ASSERT_TRUE(step());
+  EXPECT_EQ(mouse_raw_x(), 1);
+  EXPECT_EQ(mouse_button(1), 0);
+  EXPECT_FALSE(step());
+}
 
 void set_mapping(int ox, int oy, float sx, float sy, int mx, int my) {
   pointer_mapping.offset_x = ox;
@@ -57,18 +118,12 @@ int take_error() {
   return e;
 }
 
-class MouseTest : public ::testing::Test {
+// The start-up state: the 80 x 25 text page of 8 x 16 cells in an unscaled window.
+class MouseTest : public InputTest {
  protected:
   void SetUp() override {
-    reset_run_flags();
-    strings_startup();
-    screen_startup();  // the 80 x 25 text page of 8 x 16 cells
-    mouse_reset();
+    InputTest::SetUp();
     set_mapping(0, 0, 1.0f, 1.0f, 639, 399);
-  }
-  void TearDown() override {
-    mouse_reset();
-    reset_run_flags();
   }
 };
 
@@ -80,23 +135,6 @@ TEST_F(MouseTest, NoEventsReportEntryZero) {
   EXPECT_EQ(mouse_x(), 0.0f);
   EXPECT_EQ(mouse_y(), 0.0f);
   EXPECT_EQ(take_error(), 0);
-}
-
-// A click is two entries, the button's bit set then cleared; FreeGLUT numbers map to the
-// reader's 1 left, 2 right, 3 middle, and unknown buttons count as left.
-TEST_F(MouseTest, ClickGivesTwoEntriesForEachButton) {
-  struct Case {
-    int glut_button;
-    int left, right, middle;
-  };
-  for (Case c : {Case{0, -1, 0, 0}, Case{2, 0, -1, 0}, Case{1, 0, 0, -1}, Case{7, -1, 0, 0}}) {
-    SCOPED_TRACE(c.glut_button);
-    mouse_reset();
-    mouse_button_down(c.glut_button, 10, 20);
-    mouse_button_up(c.glut_button, 11, 21);
-    EXPECT_EQ(drain(), (std::vector<Seen>{{10, 20, c.left, c.right, c.middle, 0, 0, 0},
-                                          {11, 21, 0, 0, 0, 0, 0, 0}}));
-  }
 }
 
 // Entries carry the buttons held: a drag with the right button, then a left click while
@@ -116,35 +154,6 @@ TEST_F(MouseTest, ButtonsHeldCarryIntoLaterEntries) {
                                         {5, 6, -1, 0, 0, 0, 3, -4},
                                         {5, 6, -1, 0, 0, 0, 0, 0},
                                         {7, 8, 0, 0, 0, 0, 0, 0}}));
-}
-
-TEST_F(MouseTest, WheelNotchIsPulseThenZero) {
-  mouse_button_down(0, 0, 0);  // held through the notches
-  mouse_wheel_step(1, 3, 4);
-  mouse_wheel_step(-2, 5, 6);
-  mouse_wheel_step(0, 7, 8);  // no entry
-  EXPECT_EQ(drain(), (std::vector<Seen>{{0, 0, -1, 0, 0, 0, 0, 0},
-                                        {3, 4, -1, 0, 0, -1, 0, 0},
-                                        {3, 4, -1, 0, 0, 0, 0, 0},
-                                        {5, 6, -1, 0, 0, 1, 0, 0},
-                                        {5, 6, -1, 0, 0, 0, 0, 0}}));
-}
-
-// 65,536 entries with 65,535 unread at most: appending past that drops the oldest, and the
-// reader then steps through exactly the newest 65,535, in order.
-TEST_F(MouseTest, FullQueueDropsTheOldest) {
-  const int total = 65536 + 100;
-  for (int i = 1; i <= total; i++) mouse_button_down(0, i & 0x7FFF, i >> 15);
-  int steps = 0, expected = total - 65535 + 1;
-  bool in_order = true;
-  while (mouse_input() == -1) {
-    steps++;
-    in_order = in_order && mouse_raw_x() == (expected & 0x7FFF) && mouse_raw_y() == expected >> 15;
-    expected++;
-  }
-  EXPECT_EQ(steps, 65535);
-  EXPECT_TRUE(in_order);
-  EXPECT_EQ(expected, total + 1);
 }
 
 // The window thread appends while the program thread steps: with the producer kept from

@@ -202,6 +202,46 @@ TEST_F(TimingTest, EmptyInkeyLoopRestsLongerOnceQuiet) {
   EXPECT_EQ(rests_of(3), (std::vector<int>{1, 1}));
 }
 
+// The prompt's entry empties the key-hit ring and INKEY$ together, one entry of each a pass.
+// While a queue the program reads holds something there is nothing to rest for; a ring
+// the program stopped reading does not keep an INKEY$ loop from resting.
+TEST_F(TimingTest, InkeyDoesNotRestWhileAReadQueueHoldsKeys) {
+  for (int i = 0; i < 200; i++) {
+    key_down('a' + i % 26);
+    key_up('a' + i % 26);
+  }
+  int passes = 0;
+  for (bool done = false; !done; passes++) {
+    int32_t hit = next_key_hit();
+    inkey();
+    bool empty = inkey().empty();
+    done = hit == 0 && empty;
+  }
+  EXPECT_EQ(passes, 401);
+  // Only the last two passes rest: the ring's last entry is taken, nothing else is left.
+  EXPECT_EQ(naps, (std::vector<int>{1, 1, 1, 1}));
+
+  key_down('x');  // left in the ring by a loop that reads only INKEY$
+  EXPECT_EQ(inkey(), "x");
+  fake_clock_advance(100);
+  naps.clear();
+  for (int i = 0; i < 3; i++) EXPECT_EQ(inkey(), "");
+  EXPECT_EQ(naps, (std::vector<int>{1, 1}));
+}
+
+// A pending statement event (a fired timer, a key trap ready to run) ends an INKEY$ loop's
+// rest; the loop's statement check runs it.
+TEST_F(TimingTest, InkeyDoesNotRestWhileAnEventIsPending) {
+  inkey();
+  event_pending.store(1);
+  naps.clear();
+  for (int i = 0; i < 3; i++) EXPECT_EQ(inkey(), "");
+  EXPECT_TRUE(naps.empty());
+  event_pending.store(0);
+  EXPECT_EQ(inkey(), "");
+  EXPECT_EQ(naps, std::vector<int>{1});
+}
+
 TEST_F(InputTest, InkeyNeverWaitsForAKey) {
   EXPECT_EQ(inkey(), "");
   on_special_key(1, true);

@@ -53,8 +53,12 @@ TEST(Platform, ExtendedPrecisionSetsTheX87PrecisionField) {
   platform_set_extended_precision();
   __asm__ volatile("fnstcw %0" : "=m"(cw));
   EXPECT_EQ(cw & 0x0300, 0x0300);
-  volatile long double third = 1.0L / 3.0L;
-  EXPECT_NE(third, static_cast<long double>(1.0 / 3.0));  // more than a double's mantissa
+  // Divided at run time, under the control word just set: a double's 53-bit mantissa would
+  // round the quotient to exactly the double nearest to 1/3.
+  volatile long double one = 1.0L, three = 3.0L;
+  long double third = one / three;
+  volatile double one_d = 1.0, three_d = 3.0;
+  EXPECT_NE(third, static_cast<long double>(one_d / three_d));
 }
 #endif
 

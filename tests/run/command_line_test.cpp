@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/flags.h"
 #include "input/timing.h"
 #include "platform/platform.h"
 #include "run/program.h"
@@ -38,6 +39,12 @@ TEST(CommandLine, JoinsArgumentsWithSingleSpaces) {
     EXPECT_NE(COMMAND(), s);  // a fresh copy each time
   }
   EXPECT_EQ(join_arguments(0, nullptr), "");
+
+  // Like every operation, COMMAND$ gives the empty string while an error is pending.
+  pending_error.store(5);
+  EXPECT_EQ(COMMAND()->len, 0);
+  pending_error.store(0);
+  EXPECT_EQ(COMMAND()->len, 7);  // "one two", the last command line set
 }
 
 TEST(ModuleDirectory, CutsAtTheLastSeparatorOrAfterAColon) {

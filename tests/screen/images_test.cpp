@@ -284,6 +284,34 @@ TEST_F(Images, WidthRequests) {
   EXPECT_EQ(write_page->height, 32);
 }
 
+// WIDTH with only the columns or only the rows on a text screen: the missing value follows
+// the text-mode rules (from the replaced screen's size), not the current page.
+TEST_F(Images, TextWidthWithOneValue) {
+  struct Case {
+    int cols1, rows1;
+    int cols2, rows2, passed2;
+    int want_w, want_h, want_font;
+  };
+  const Case cases[] = {
+      {80, 30, 40, 0, 1, 40, 25, 17},
+      {60, 25, 0, 30, 2, 80, 30, 16},
+      {80, 50, 40, 0, 1, 40, 50, 9},
+      {40, 25, 0, 43, 2, 40, 43, 15},
+      {80, 43, 80, 0, 1, 80, 43, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "WIDTH " << c.cols1 << "," << c.rows1 << " then "
+                                    << c.cols2 << "," << c.rows2);
+    screen_startup();
+    WIDTH(0, c.cols1, c.rows1, 3);
+    WIDTH(0, c.cols2, c.rows2, c.passed2);
+    EXPECT_EQ(take_error(), 0);
+    EXPECT_EQ(write_page->width, c.want_w);
+    EXPECT_EQ(write_page->height, c.want_h);
+    EXPECT_EQ(write_page->font, uint32_t(c.want_font));
+  }
+}
+
 TEST_F(Images, PageChangesAndGraphicsState) {
   screen12();
   write_page->view_x1 = 5;

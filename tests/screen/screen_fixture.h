@@ -7,6 +7,7 @@
 
 #include "frame/errors.h"
 #include "frame/flags.h"
+#include "run/program.h"
 #include "screen/screen.h"
 #include "strings/strings.h"
 #include "support/fake_platform.h"
@@ -14,11 +15,9 @@
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_run_flags();
-    strings_startup();
-    screen_startup();
+    runtime_reset();  // strings, the start-up text screen with auto-resize set, ...
   }
-  void TearDown() override { reset_run_flags(); }
+  void TearDown() override { flags_reset(); }
 
   // The pending error number (0 = none), cleared.
   static int take_error() {

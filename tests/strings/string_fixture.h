@@ -7,6 +7,7 @@
 
 #include "frame/errors.h"
 #include "frame/lowmem.h"
+#include "run/program.h"
 #include "strings/string_pools.h"
 #include "strings/strings.h"
 
@@ -77,8 +78,7 @@ inline void expect_pool_invariants() {
 struct StringTest : ::testing::Test {
   uint32_t mark = 0;
   void SetUp() override {
-    clear_errors();
-    strings_startup();
+    runtime_reset();
     mark = string_mark();
   }
   void TearDown() override { clear_errors(); }

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <mutex>
 
-#include "frame/flags.h"
 
 namespace {
 
@@ -49,10 +48,3 @@ void fake_clock_install(int64_t start_ms) {
 void fake_clock_set(int64_t ms) { clock_ms.store(ms); }
 void fake_clock_advance(int64_t ms) { clock_ms.fetch_add(ms); }
 void fake_clock_remove() { platform_set_clock(nullptr); }
-
-void reset_run_flags() {
-  for (auto* f : {&event_pending, &pending_error, &error_line, &pause_flag, &quit_request,
-                  &shutting_down, &threads_finished, &exit_trapped, &exit_request, &window_hidden,
-                  &window_allowed, &window_created, &display_thread_started})
-    f->store(0);
-}

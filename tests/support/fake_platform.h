@@ -23,6 +23,3 @@ void fake_clock_install(int64_t start_ms = 0);
 void fake_clock_set(int64_t ms);
 void fake_clock_advance(int64_t ms);
 void fake_clock_remove();
-
-// Puts every run-control flag back to its start value.
-void reset_run_flags();

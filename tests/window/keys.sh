@@ -1,6 +1,9 @@
 # Keys typed into the real window reach INKEY$ and next_key_hit with the right codes (plain,
 # Shift, Ctrl, Ctrl+2, an arrow); END then shows "Press any key to continue" on row 30 with the
 # rows above unchanged, Shift alone does not end it, and a key ends the process with code 0.
+# Then keys as the X server delivers them: a held key's auto-repeat, Shift+Tab, and Ctrl with
+# Enter, Backspace, Tab and [ released in either order, checked in the key-hit ring, the
+# scan-code queue, INKEY$ and the held keys.
 source "$(dirname "$0")/harness.inc" "$1"
 start_display
 launch keys "$BIN/window_key_probe" echo
@@ -43,3 +46,75 @@ xdotool key x
 wait_exit 5 || fail "a key did not end the program"
 [ "$RC" = 0 ] || fail "exit code $RC"
 echo "ok: keys arrive with their codes; END shows its message on row 30 and ends with 0"
+
+launch keys2 "$BIN/window_key_probe" echo
+id=$(wait_window Untitled) || fail "no window titled Untitled"
+wait_log "$WORK/keys2.out.log" ready || fail "the probe did not start"
+xdotool windowmove --sync "$id" 20 20 2>/dev/null || xdotool windowmove "$id" 20 20
+xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+sleep 0.5
+snaps=0
+# snap: "s" reports the queues and the held keys; each case is checked between two snaps.
+snap() {
+  xdotool key s
+  snaps=$((snaps + 1))
+  for _ in $(seq 50); do
+    [ "$(grep -c '^snap' "$WORK/keys2.out.log")" -ge "$snaps" ] && return 0
+    sleep 0.1
+  done
+  fail "the probe did not answer snap $snaps"
+}
+# part N: the probe's lines of case N (after snap N), without the snap key's own codes.
+part() {
+  awk -v n="$1" '/^snap/ {k++; next} k == n' "$WORK/keys2.out.log" |
+    grep -vx -e 'hit 115' -e 'hit -115' -e 'inkey 73'
+}
+# hold KEY SECONDS [ctrl-first]: Ctrl and KEY down, KEY held, then both up (KEY first, or
+# Ctrl first with ctrl-first).
+hold() {
+  xdotool keydown ctrl keydown "$1"
+  sleep "$2"
+  if [ "${3:-}" = ctrl-first ]; then xdotool keyup ctrl keyup "$1"; else xdotool keyup "$1" keyup ctrl; fi
+}
+snap  # empties the queues of what came before
+xdotool keydown a; sleep 1; xdotool keyup a; snap
+xdotool keydown Insert; sleep 1; xdotool keyup Insert; snap
+xdotool key shift+Tab; snap
+hold Return 0.1; snap
+hold BackSpace 0.1 ctrl-first; snap
+hold Tab 0.1; snap
+hold bracketleft 0.1 ctrl-first; snap
+
+# A held key: its code repeated in the ring and INKEY$, one release at the end; one make
+# and one break code in the scan-code queue; nothing held afterwards.
+p=$(part 1)
+hits=$(grep '^hit' <<<"$p" | cut -d' ' -f2 | uniq -c | awk '{print $2 "x" ($1 > 3 ? "n" : $1)}' | tr '\n' ' ')
+[ "$hits" = "97xn -97x1 " ] || fail "held a: key-hit codes $(grep '^hit' <<<"$p" | tr '\n' ' ')"
+[ "$(grep -c '^inkey 61$' <<<"$p")" = "$(grep -c '^hit 97$' <<<"$p")" ] || fail "held a: INKEY\$ $p"
+[ "$(grep '^scan' <<<"$p")" = "scan 159 30 158 31" ] || fail "held a: $(grep '^scan' <<<"$p")"
+[ "$(grep '^held' <<<"$p")" = "held" ] || fail "held a: $(grep '^held' <<<"$p")"
+# Insert held: toggles its state once, on the first press.
+p=$(part 2)
+[ "$(grep '^hit' <<<"$p" | cut -d' ' -f2 | uniq | tr '\n' ' ')" = "20992 -20992 " ] || fail "held Insert: $p"
+[ "$(grep '^held' <<<"$p")" = "held 200012" ] || fail "held Insert: $(grep '^held' <<<"$p")"
+
+# The single presses: INKEY$, the key's press in the ring and nothing held afterwards.
+check_press() {  # CASE NAME INKEY PRESS
+  local p
+  p=$(part "$1")
+  [ "$(grep '^inkey' <<<"$p" | tr '\n' '|')" = "inkey $3|" ] || fail "$2: INKEY\$ $(grep '^inkey' <<<"$p" | tr '\n' '|')"
+  local presses releases
+  presses=$(grep '^hit [0-9]' <<<"$p" | cut -d' ' -f2 | tr '\n' ' ')
+  releases=$(grep '^hit -' <<<"$p" | cut -d' ' -f2 | sort -n | tr '\n' ' ')
+  [ "$presses" = "$4" ] || fail "$2: key-hit presses $presses"
+  local want=
+  for c in $4; do want="$want-$c "; done
+  [ "$releases" = "$(tr ' ' '\n' <<<"$want" | grep . | sort -n | tr '\n' ' ')" ] || fail "$2: key-hit releases $releases"
+  [ "$(grep '^held' <<<"$p")" = "held 200012" ] || fail "$2: $(grep '^held' <<<"$p") after the release"
+}
+check_press 3 "Shift+Tab" "00 0f" "100304 9 "
+check_press 4 "Ctrl+Enter" "0a" "100306 13 "
+check_press 5 "Ctrl+Backspace" "7f" "100306 8 "
+check_press 6 "Ctrl+Tab" "00 94" "100306 9 "
+check_press 7 "Ctrl+[" "1b" "100306 91 "
+echo "ok: held keys repeat presses only; Shift+Tab and Ctrl with Enter, Backspace, Tab and [ give their codes"

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "display/display.h"
-#include "input_fixture.h"
+#include "input/input_fixture.h"
 #include "run/program.h"
 #include "screen/screen.h"
 #include "screen/text.h"

@@ -1,0 +1,5 @@
+// The notebook example: a text file appended line by line and a RANDOM-file address book.
+#include "notebook.h"
+#include "run/program.h"
+
+int main(int argc, char** argv) { return runtime_main(argc, argv, notebook_main); }

@@ -1,0 +1,5 @@
+// Process entry of the sketch example.
+#include "run/program.h"
+#include "sketch.h"
+
+int main(int argc, char** argv) { return runtime_main(argc, argv, sketch_main); }

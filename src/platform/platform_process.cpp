@@ -1,0 +1,83 @@
+// Process services beyond start-up: the working and temporary directories, creating a
+// file that must not exist yet, and replacing the process with another program.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+std::string platform_current_directory() {
+  std::string dir(256, '\0');
+  for (;;) {
+    if (getcwd(dir.data(), dir.size())) {
+      dir.resize(std::char_traits<char>::length(dir.c_str()));
+      return dir;
+    }
+    if (errno != ERANGE || dir.size() > (1u << 20)) return {};
+    dir.resize(dir.size() * 2);
+  }
+}
+
+std::string platform_temp_directory() {
+  const char* env = std::getenv("TMPDIR");
+  struct stat st;
+  if (env && env[0] == '/' && stat(env, &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::string dir = env;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+  }
+  return "/tmp";
+}
+
+int platform_create_new_file(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return errno == EEXIST ? 1 : -1;
+  close(fd);
+  return 0;
+}
+
+bool platform_file_exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool platform_remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+namespace {
+
+// Marks every descriptor above standard error close-on-exec, so that they close only
+// when the replacement succeeds.
+void close_on_exec_all() {
+#ifdef CLOSE_RANGE_CLOEXEC
+  if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) == 0) return;
+#endif
+  DIR* d = opendir("/proc/self/fd");
+  if (!d) return;
+  int own = dirfd(d);
+  while (dirent* e = readdir(d)) {
+    char* end;
+    long fd = std::strtol(e->d_name, &end, 10);
+    if (*end || end == e->d_name || fd <= 2 || fd == own) continue;
+    int flags = fcntl(int(fd), F_GETFD);
+    if (flags >= 0) fcntl(int(fd), F_SETFD, flags | FD_CLOEXEC);
+  }
+  closedir(d);
+}
+
+}  // namespace
+
+bool platform_exec(const std::string& path, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  close_on_exec_all();
+  execv(path.c_str(), argv.data());
+  return false;
+}
