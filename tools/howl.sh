@@ -10,7 +10,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=${HOWL_JOBS:-$(nproc)}
 
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config freeglut3-dev libglu1-mesa-dev
-                libgl-dev libx11-dev libsdl2-dev)
+                libgl-dev libx11-dev libxi-dev libsdl2-dev)
 TEST_PACKAGES=(libgtest-dev xvfb xdotool imagemagick x11-utils console-data)
 
 # Installs the packages of the given list that are missing (or says how to, without root).

@@ -328,6 +328,7 @@ bool resize_to_aspect() {
 
 void register_callbacks();
 void on_window_key(WindowKey key, bool down);
+void on_raw_move(int dx, int dy);
 
 bool enter_game_mode(int w, int h) {
   char mode[64];
@@ -337,6 +338,7 @@ bool enter_game_mode(int w, int h) {
   if (fullscreen_mode.load(std::memory_order_relaxed) == 0) saved_window = glutGetWindow();
   glutEnterGameMode();
   forget_texture();
+  platform_pointer_follow_gl_window();
   output_width = w;
   output_height = h;
   register_callbacks();
@@ -350,6 +352,7 @@ bool fullscreen_switch(const RtFrame& f) {
     glutLeaveGameMode();
     forget_texture();
     if (saved_window) glutSetWindow(saved_window);
+    platform_pointer_follow_gl_window();
     register_callbacks();
     fullscreen_mode.store(0, std::memory_order_relaxed);
     fullscreen_scale = 0;
@@ -459,6 +462,7 @@ bool display_has_work() {
 void service_window() {
   if (window_gone) return;
   platform_poll_window(on_window_key, on_exposed);
+  platform_poll_raw_motion(on_raw_move);
   apply_title();
   apply_visibility();
   if (display_has_work()) glutPostRedisplay();
@@ -493,6 +497,11 @@ void on_close() {
 // Everything the window reports about keys and the pointer enters the runtime here: the
 // window library's character and special keys, Pause and Break through the platform's
 // window watch, buttons, motion and the wheel.
+
+// Raw relative movement from the platform's watch, as the event hook's kind 3.
+void on_raw_move(int dx, int dy) {
+  if (input.event_hook) input.event_hook(3, dx, dy);
+}
 
 int glut_modifiers() { return glutGetModifiers() & 7; }
 
@@ -560,7 +569,9 @@ void on_mouse(int button, int state, int x, int y) {
   if (sink) sink(button, x, y);
 }
 
+// Raw movement is listened to from the first time the pointer moves over the window.
 void on_motion(int x, int y) {
+  platform_raw_motion_start();
   if (input.motion) input.motion(x, y);
 }
 
@@ -650,6 +661,7 @@ void window_run(int* argc, char** argv) {
     title_changed = false;
   }
   platform_watch_gl_window();
+  platform_pointer_follow_gl_window();
   partial_present = platform_gl_can_present_part();
   register_callbacks();
   window_loop();

@@ -61,7 +61,8 @@ void pointer_to_frame(int32_t window_x, int32_t window_y, int32_t* frame_x, int3
 struct WindowInput {
   void (*char_key)(int k, bool down, int modifiers);  // modifiers: Shift 1, Ctrl 2, Alt 4
   void (*special_key)(int key, bool down);            // FreeGLUT special-key numbers
-  // kind 1 close request, 2 Pause/Break key (a = 100019 or 100318, b < 1 released).
+  // kind 1 close request, 2 Pause/Break key (a = 100019 or 100318, b < 1 released),
+  // 3 raw relative mouse movement (a, b).
   int (*event_hook)(int kind, int a, int b);
   // Buttons are FreeGLUT numbers: 0 left, 1 middle, 2 right.
   void (*button_down)(int button, int x, int y);

@@ -3,9 +3,14 @@
 // moves the read index. A full queue makes the producer drop the oldest entry.
 #include "input/mouse.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
+#include "display/window.h"
 #include "frame/errors.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
 
 namespace {
 
@@ -93,6 +98,7 @@ void mouse_raw_move(int dx, int dy) {
 }
 
 int32_t mouse_input() {
+  if (error_pending()) return 0;
   uint32_t r = mouse_read.load(std::memory_order_acquire);
   if (r == mouse_write.load(std::memory_order_acquire)) return 0;
   mouse_read.compare_exchange_strong(r, (r + 1) % QUEUE_SIZE, std::memory_order_acq_rel);
@@ -111,16 +117,119 @@ int32_t mouse_button(int32_t n) {
 }
 
 int32_t mouse_wheel() {
+  if (error_pending()) return 0;
   int32_t b = current().buttons & 0x18;
   if (b == 0x08) return -1;
   if (b == 0x10) return 1;
   return 0;
 }
 
-int32_t mouse_movement_x() { return current().move_x; }
-int32_t mouse_movement_y() { return current().move_y; }
-int32_t mouse_raw_x() { return current().x; }
-int32_t mouse_raw_y() { return current().y; }
+int32_t mouse_movement_x() { return error_pending() ? 0 : current().move_x; }
+int32_t mouse_movement_y() { return error_pending() ? 0 : current().move_y; }
+int32_t mouse_raw_x() { return error_pending() ? 0 : current().x; }
+int32_t mouse_raw_y() { return error_pending() ? 0 : current().y; }
+
+float mouse_page_coordinate(int32_t frame_pixel, int32_t page_pixels, int32_t cell_pixels,
+                            bool text) {
+  int32_t p = frame_pixel;
+  if (p >= page_pixels) p = page_pixels - 1;
+  if (p < 0) p = 0;
+  if (!text || cell_pixels < 1) return float(p);
+  int32_t cell = p / cell_pixels + 1;
+  float r = float(p) / float(cell_pixels) + 0.5f;
+  float n = std::nearbyint(r);  // ties to even in the default rounding mode
+  if (float(cell) < n) r -= 0.001f;
+  if (n < float(cell)) r += 0.001f;
+  return r;
+}
+
+int32_t mouse_window_coordinate(int32_t pixel, int32_t offset, float scale) {
+  if (!(scale > 0.0f)) return -offset;
+  // About the middle of the pixel's span of window coordinates, then the nearest coordinate
+  // that maps onto the pixel exactly as the readers will map it (none when the window is
+  // smaller than the page and skips it).
+  double middle = std::floor((double(pixel) + 0.5) / double(scale)) - double(offset);
+  int32_t w = int32_t(std::clamp(middle, -1e9, 1e9));
+  auto maps_to = [&](int32_t window) { return int32_t(float(window + offset) * scale); };
+  for (int32_t step : {0, 1, -1, 2, -2})
+    if (maps_to(w + step) == pixel) return w + step;
+  return w;
+}
+
+namespace {
+
+// The visible page in pixels and its cell size; false when there is none.
+struct PageGeometry {
+  int32_t width, height, cell_width, cell_height;
+  bool text;
+};
+
+bool visible_page(PageGeometry& g) {
+  const RtImage* page = display_page();
+  if (!page || !page->valid) return false;
+  g.text = page->is_text != 0;
+  g.cell_width = g.cell_height = 1;
+  if (g.text) {
+    if (page->font >= uint32_t(FONT_COUNT)) return false;
+    const FontMetrics& m = font_metrics[page->font];
+    g.cell_width = m.width;
+    g.cell_height = m.height;
+  }
+  g.width = int32_t(page->width) * g.cell_width;
+  g.height = int32_t(page->height) * g.cell_height;
+  return true;
+}
+
+}  // namespace
+
+float mouse_x() {
+  if (error_pending()) return 0;
+  PageGeometry g;
+  if (!visible_page(g)) return 0;
+  MouseEntry e = current();
+  int32_t x, y;
+  pointer_to_frame(e.x, e.y, &x, &y);
+  return mouse_page_coordinate(x, g.width, g.cell_width, g.text);
+}
+
+float mouse_y() {
+  if (error_pending()) return 0;
+  PageGeometry g;
+  if (!visible_page(g)) return 0;
+  MouseEntry e = current();
+  int32_t x, y;
+  pointer_to_frame(e.x, e.y, &x, &y);
+  return mouse_page_coordinate(y, g.height, g.cell_height, g.text);
+}
+
+void mouse_move(int32_t x, int32_t y) {
+  if (error_pending()) return;
+  PageGeometry g;
+  if (!visible_page(g)) {
+    raise_error(5);
+    return;
+  }
+  // Text pages take the cell, and the pointer goes to its middle.
+  int32_t px = x, py = y;
+  if (g.text) {
+    int32_t columns = g.width / g.cell_width, rows = g.height / g.cell_height;
+    if (x < 1 || x > columns || y < 1 || y > rows) {
+      raise_error(5);
+      return;
+    }
+    px = (x - 1) * g.cell_width + g.cell_width / 2;
+    py = (y - 1) * g.cell_height + g.cell_height / 2;
+  } else if (x < 0 || x >= g.width || y < 0 || y >= g.height) {
+    raise_error(5);
+    return;
+  }
+  const PointerMapping& m = pointer_mapping;
+  platform_warp_pointer(
+      mouse_window_coordinate(px, m.offset_x.load(std::memory_order_relaxed),
+                              m.scale_x.load(std::memory_order_relaxed)),
+      mouse_window_coordinate(py, m.offset_y.load(std::memory_order_relaxed),
+                              m.scale_y.load(std::memory_order_relaxed)));
+}
 
 void mouse_reset() {
   for (SharedEntry& e : queue) {

@@ -99,6 +99,20 @@ void platform_gl_present_part(int x, int y, int w, int h);
 void platform_wait_window(int timeout_ms);
 void platform_wake_window();
 
+// The pointer over our window. platform_pointer_follow_gl_window (window thread) makes the
+// window of the current GL context the one that raw movement and warps refer to; called
+// again when another window takes over (full screen in and out).
+void platform_pointer_follow_gl_window();
+// Raw relative movement of the pointing devices while the pointer is over the window.
+// platform_raw_motion_start (window thread) starts listening, once: later calls only say
+// whether it is listening. platform_poll_raw_motion (window thread) hands every non-zero
+// movement since the last call to on_move, in whole pixels (device units for absolute
+// devices). platform_wait_window also wakes for it.
+bool platform_raw_motion_start();
+void platform_poll_raw_motion(void (*on_move)(int dx, int dy));
+// Moves the pointer to (x, y) of the window (any thread); false without a window.
+bool platform_warp_pointer(int x, int y);
+
 // Sets an environment variable for libraries that read it later (the GL driver), unless the
 // user has set it.
 void platform_env_default(const char* name, const char* value);

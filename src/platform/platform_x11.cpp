@@ -4,6 +4,7 @@
 // read through a second connection that listens to the window's events. Also the GLX side
 // of the window: its connection and drawable, and presenting part of its back buffer.
 #include "platform/platform.h"
+#include "platform/pointer_watch.h"
 
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
@@ -259,10 +260,12 @@ void platform_wait_window(int timeout_ms) {
   Display* d = gl_display;
   if (d && XPending(d) > 0) return;  // also sends what is still buffered
   if (key_watch_display && XPending(key_watch_display) > 0) return;
-  pollfd fds[3];
+  if (raw_motion_queued()) return;
+  pollfd fds[4];
   int n = 0;
   if (d) fds[n++] = {ConnectionNumber(d), POLLIN, 0};
   if (key_watch_display) fds[n++] = {ConnectionNumber(key_watch_display), POLLIN, 0};
+  if (raw_motion_connection() >= 0) fds[n++] = {raw_motion_connection(), POLLIN, 0};
   if (wake_fd() >= 0) fds[n++] = {wake_fd(), POLLIN, 0};
   poll(fds, nfds_t(n), timeout_ms);
   uint64_t count;
