@@ -133,9 +133,9 @@ TEST_F(MemoryTest, CheckAcceptsExactlyTheBlock) {
   mem_free(m);
 }
 
-// A scratch area that cannot be allocated ends the process (the address sanitizer's
-// allocator aborts on such a request instead of failing it, so the case is left out there).
-#if !defined(__SANITIZE_ADDRESS__)
+// A scratch area that cannot be allocated ends the process (the sanitizers' allocators
+// abort on such a request instead of failing it, so the case is left out there).
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 BoxAnswer printing_box(BoxKind, const std::string& title, const std::string& text) {
   std::fprintf(stderr, "[%s|%s]\n", title.c_str(), text.c_str());
   return BoxAnswer::yes;
