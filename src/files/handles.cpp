@@ -102,6 +102,7 @@ void go_direct(int32_t record) {
 
 int32_t direct_read(FileHandle& h, uint64_t offset, uint8_t* out, uint64_t count,
                     uint64_t* got) {
+  *got = 0;
   int held = pf_range_held_by_other(h.fd, offset, count, false);
   if (held != 0) return held > 0 ? FILE_DENIED : FILE_IO_ERROR;
   size_t done;
@@ -112,6 +113,7 @@ int32_t direct_read(FileHandle& h, uint64_t offset, uint8_t* out, uint64_t count
 
 int32_t direct_write(FileHandle& h, uint64_t offset, const uint8_t* data, uint64_t count,
                      uint64_t* put) {
+  *put = 0;
   int held = pf_range_held_by_other(h.fd, offset, count, false);
   if (held != 0) return held > 0 ? FILE_DENIED : FILE_IO_ERROR;
   size_t done;

@@ -60,13 +60,7 @@ void point_statement(float x, float y, uint32_t colour, int32_t flags, bool pres
   if (error_pending()) return;
   RtImage* im = pixel_write_page();
   if (!im) return;
-  if (flags & 1) {
-    im->gfx_x += x;
-    im->gfx_y += y;
-  } else {
-    im->gfx_x = x;
-    im->gfx_y = y;
-  }
+  move_pen(im, x, y, flags);
   if (!(flags & 2)) colour = preset ? im->back_color : im->fore_color;
   im->draw_color = colour;
   double px, py;

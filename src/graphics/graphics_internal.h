@@ -21,6 +21,17 @@ inline bool in_box(const ClipRect& b, double x, double y) {
 // raised when there is none.
 RtImage* pixel_write_page();
 
+// Moves the graphics cursor to (x, y), or by (x, y) when bit 1 of flags (STEP) is set.
+inline void move_pen(RtImage* im, float x, float y, int32_t flags) {
+  if (flags & 1) {
+    im->gfx_x += x;
+    im->gfx_y += y;
+  } else {
+    im->gfx_x = x;
+    im->gfx_y = y;
+  }
+}
+
 // Writes one pixel known to lie on the page, by the rules of pixel_write.
 inline void put_pixel(RtImage* im, int32_t x, int32_t y, uint32_t colour) {
   size_t i = size_t(y) * im->width + size_t(x);

@@ -163,13 +163,7 @@ void PAINT(float x, float y, uint32_t fill, uint32_t border, int32_t flags) {
   im->draw_color = fill;
   uint32_t stop = (flags & 4) ? border : fill;
   if (im->bytes_per_pixel == 1) stop &= im->color_mask;
-  if (flags & 1) {
-    im->gfx_x += x;
-    im->gfx_y += y;
-  } else {
-    im->gfx_x = x;
-    im->gfx_y = y;
-  }
+  move_pen(im, x, y, flags);
   double px, py;
   if (!map_user_point(im, im->gfx_x, im->gfx_y, &px, &py)) return;
   if (!in_box(drawing_box(im), px, py)) return;

@@ -106,19 +106,26 @@ ExtendedSlot extended_slot(long double value) {
   return s;
 }
 
-}  // namespace
-
-// ---- Making references ---------------------------------------------------------------------
-
-RtMem mem_new(int64_t size) {
+// A byte block reference with a new lock that guards its range and owns no memory.
+RtMem guarded_block(MemLock*& lock) {
   RtMem m = unset_reference();
-  MemLock* lock = lock_new();
+  lock = lock_new();
   lock->lock_type = LOCK_GUARDS_RANGE;
   lock->owned_memory = nullptr;
   m.lock = lock;
   m.lock_id = lock->lock_id;
   m.type = MEM_TYPE_BLOCK;
   m.element_size = 1;
+  return m;
+}
+
+}  // namespace
+
+// ---- Making references ---------------------------------------------------------------------
+
+RtMem mem_new(int64_t size) {
+  MemLock* lock;
+  RtMem m = guarded_block(lock);
   if (error_pending()) {
     m.type = 0;
     return m;
@@ -141,16 +148,10 @@ RtMem mem_new(int64_t size) {
 }
 
 RtMem mem_range(uintptr_t address, int64_t size) {
-  RtMem m = unset_reference();
-  MemLock* lock = lock_new();
-  lock->lock_type = LOCK_GUARDS_RANGE;
-  lock->owned_memory = nullptr;
-  m.lock = lock;
-  m.lock_id = lock->lock_id;
+  MemLock* lock;
+  RtMem m = guarded_block(lock);
   m.offset = address;
   m.size = size;
-  m.type = MEM_TYPE_BLOCK;
-  m.element_size = 1;
   if (size < 0 || error_pending()) {
     if (size < 0) raise_error(301);
     m.offset = 0;

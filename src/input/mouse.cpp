@@ -180,25 +180,29 @@ bool visible_page(PageGeometry& g) {
   return true;
 }
 
+// The pointer's position in frame pixels and the geometry of the visible page; false when
+// an error is pending or no page is shown.
+bool pointer_on_page(int32_t* x, int32_t* y, PageGeometry& g) {
+  if (error_pending()) return false;
+  if (!visible_page(g)) return false;
+  MouseEntry e = current();
+  pointer_to_frame(e.x, e.y, x, y);
+  return true;
+}
+
 }  // namespace
 
 float mouse_x() {
-  if (error_pending()) return 0;
   PageGeometry g;
-  if (!visible_page(g)) return 0;
-  MouseEntry e = current();
   int32_t x, y;
-  pointer_to_frame(e.x, e.y, &x, &y);
+  if (!pointer_on_page(&x, &y, g)) return 0;
   return mouse_page_coordinate(x, g.width, g.cell_width, g.text);
 }
 
 float mouse_y() {
-  if (error_pending()) return 0;
   PageGeometry g;
-  if (!visible_page(g)) return 0;
-  MouseEntry e = current();
   int32_t x, y;
-  pointer_to_frame(e.x, e.y, &x, &y);
+  if (!pointer_on_page(&x, &y, g)) return 0;
   return mouse_page_coordinate(y, g.height, g.cell_height, g.text);
 }
 

@@ -146,7 +146,9 @@ TEST_F(FrameRing, FourNewestAreKeptAndReleasedFramesAreFreedOrReused) {
     for (int k = 0, s = newest; k < 4 && k <= i; k++, s = s == 1 ? 64 : s - 1)
       ASSERT_NE(frame_ring[s].pixels, nullptr) << "frame " << i << " slot " << s;
     // Beyond four frames the new one reuses the released oldest memory of the same size.
-    if (i >= 4) EXPECT_EQ(frame_ring[newest].pixels, oldest_pixels) << i;
+    if (i >= 4) {
+      EXPECT_EQ(frame_ring[newest].pixels, oldest_pixels) << i;
+    }
     // Older slots are empty.
     int held = 0;
     for (auto& f : frame_ring) held += f.pixels != nullptr;

@@ -116,7 +116,9 @@ TEST(LocationScreen, CompassOfAlleyNestAndClearing) {
     EXPECT_EQ(play.last_rows[14], compass_middle(c.west, c.east)) << c.name;
     EXPECT_EQ(play.last_rows[15], row80(spaces + (c.south ? "S" : ""))) << c.name;
     int prompt_row = c.second_line ? 22 : 21;
-    if (c.second_line) EXPECT_EQ(play.last_rows[20], row80(c.second_line)) << c.name;
+    if (c.second_line) {
+      EXPECT_EQ(play.last_rows[20], row80(c.second_line)) << c.name;
+    }
     ASSERT_SCREEN(play.wait_row(prompt_row, "> "), play) << c.name;
   }
 }
@@ -143,7 +145,9 @@ TEST(Commands, HelpNeedsTwoKeysInventoryOne) {
   };
   for (size_t i = 0; i < help.size(); i++) {
     EXPECT_EQ(play.last_rows[i], row80(help[i])) << "row " << i + 1;
-    if (i >= 2 && i <= 10) EXPECT_EQ(play.last_rows[i][29], '-') << "row " << i + 1;
+    if (i >= 2 && i <= 10) {
+      EXPECT_EQ(play.last_rows[i][29], '-') << "row " << i + 1;
+    }
   }
   // The first key ends SLEEP and is drained; the screen stays.
   play.key('1');

@@ -69,8 +69,9 @@ TEST_F(BadInput, RandomStatementsStayInsideTheViewport) {
     std::vector<uint32_t> after = page_pixels();
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        if (x < vx1 || x > vx2 || y < vy1 || y > vy2)
+        if (x < vx1 || x > vx2 || y < vy1 || y > vy2) {
           ASSERT_EQ(after[size_t(y) * w + x], before[size_t(y) * w + x]) << x << "," << y;
+        }
   }
 }
 

@@ -87,8 +87,9 @@ TEST_F(Paint, RegionsAgainstPixels) {
     c.paint();
     EXPECT_EQ(take_error(), 0);
     EXPECT_EQ(snapshot(6, 6), c.after);
-    if (std::string(c.name).find("nothing") == std::string::npos)
+    if (std::string(c.name).find("nothing") == std::string::npos) {
       EXPECT_EQ(write_page->draw_color, 2u + (c.after[0][0] == '3'));
+    }
   }
 }
 

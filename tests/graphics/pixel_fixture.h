@@ -15,6 +15,7 @@
 #include "screen/screen.h"
 #include "strings/strings.h"
 #include "support/fake_platform.h"
+#include "support/take_error.h"
 
 class PixelTest : public ::testing::Test {
  public:
@@ -25,12 +26,6 @@ class PixelTest : public ::testing::Test {
   }
   void TearDown() override { flags_reset(); }
 
-  static int take_error() {
-    int e = pending_error.load();
-    pending_error.store(0);
-    event_pending.store(0);
-    return e;
-  }
   static void screen(int mode) {
     fresh();
     SCREEN(mode, 0, 0, 0, 0, 1);

@@ -307,7 +307,7 @@ void setup(const Surface& s) {
     VIEW(30, 10, 170, 120, 0, 0, 3);
     WINDOW(0, 0, 1000, 700, 3);
   }
-  ASSERT_EQ(PixelTest::take_error(), 0);
+  ASSERT_EQ(take_error(), 0);
 }
 
 TEST_P(Reference, RandomCallsMatchPixelForPixel) {

@@ -18,6 +18,7 @@
 #include "strings/string_vars.h"
 #include "strings/strings.h"
 #include "support/fake_platform.h"
+#include "support/take_error.h"
 
 namespace {
 
@@ -28,12 +29,6 @@ struct MemoryTest : ::testing::Test {
   void TearDown() override {
     memory_reset();
     flags_reset();
-  }
-  static int take_error() {
-    int e = pending_error.load();
-    pending_error.store(0);
-    event_pending.store(0);
-    return e;
   }
   static uintptr_t at(const RtMem& m, int64_t i) { return m.offset + uintptr_t(i); }
 };

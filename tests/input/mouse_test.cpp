@@ -12,6 +12,7 @@
 #include "input/mouse.h"
 #include "input_fixture.h"
 #include "screen/screen.h"
+#include "support/take_error.h"
 
 namespace {
 
@@ -111,12 +112,6 @@ std::ostream& operator<<(std::ostream& o, const Seen& s) {
            << " W" << s.wheel << " d" << s.move_x << "," << s.move_y << "}";
 }
 
-int take_error() {
-  int e = pending_error.load();
-  pending_error.store(0);
-  event_pending.store(0);
-  return e;
-}
 
 // The start-up state: the 80 x 25 text page of 8 x 16 cells in an unscaled window.
 class MouseTest : public InputTest {

@@ -24,6 +24,7 @@
 #include "screen/text.h"
 #include "strings/strings.h"
 #include "support/fake_platform.h"
+#include "support/take_error.h"
 
 namespace fs = std::filesystem;
 
@@ -37,12 +38,6 @@ void set_line(const std::string& text) {
   set_command_line(text.empty() ? 1 : 2, argv);
 }
 
-int take_error() {
-  int e = pending_error.load();
-  pending_error.store(0);
-  event_pending.store(0);
-  return e;
-}
 
 void fresh_runtime() {
   runtime_reset();

@@ -11,6 +11,7 @@
 #include "screen/screen.h"
 #include "strings/strings.h"
 #include "support/fake_platform.h"
+#include "support/take_error.h"
 
 class ScreenTest : public ::testing::Test {
  protected:
@@ -19,13 +20,6 @@ class ScreenTest : public ::testing::Test {
   }
   void TearDown() override { flags_reset(); }
 
-  // The pending error number (0 = none), cleared.
-  static int take_error() {
-    int e = pending_error.load();
-    pending_error.store(0);
-    event_pending.store(0);
-    return e;
-  }
   static void screen12() { SCREEN(12, 0, 0, 0, 0, 1); }
   static RtString* str(const std::string& s) {
     return string_from_bytes(s.data(), int32_t(s.size()));

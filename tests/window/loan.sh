@@ -3,29 +3,8 @@
 # the typed lines as accepted and the payment table; END's key ends it with code 0.
 source "$(dirname "$0")/harness.inc" "$1"
 start_display
-launch loan "$BIN/loan"
-id=$(wait_window Untitled) || fail "no window titled Untitled"
-wait_size "$id" 640x480 || fail "window is $(window_size "$id"), not 640x480"
-xdotool windowmove --sync "$id" 20 20 2>/dev/null || xdotool windowmove "$id" 20 20
-xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-sleep 0.5
-
-shot() {
-  import -window "$id" -depth 8 "ppm:$WORK/shot.ppm" 2>/dev/null || fail "no screenshot"
-  "$BIN/ppm_text" "$WORK/shot.ppm" | sed 's/ *$//' >"$WORK/screen.txt" || fail "screenshot not readable"
-}
-row() { sed -n "${1}p" "$WORK/screen.txt"; }
-# expect_row ROW TEXT [SECONDS]: waits until the window shows TEXT on ROW.
-expect_row() {
-  local tries=$(( ${3:-5} * 4 ))
-  for _ in $(seq "$tries"); do
-    shot
-    [ "$(row "$1")" = "$2" ] && return 0
-    sleep 0.25
-  done
-  cat "$WORK/screen.txt" >&2
-  fail "row $1 reads '$(row "$1")', not '$2'"
-}
+source "$(dirname "$0")/screen_text.inc"
+open_example loan "$BIN/loan"
 
 expect_row 3 "Your name:"
 # LINE INPUT keeps commas and quotes.

@@ -7,30 +7,8 @@ start_display
 mkdir -p "$WORK/app"
 cp "$BIN/notebook" "$WORK/app/notebook" || fail "no notebook program"
 
-shot() {
-  import -window "$id" -depth 8 "ppm:$WORK/shot.ppm" 2>/dev/null || fail "no screenshot"
-  "$BIN/ppm_text" "$WORK/shot.ppm" | sed 's/ *$//' >"$WORK/screen.txt" || fail "screenshot not readable"
-}
-row() { sed -n "${1}p" "$WORK/screen.txt"; }
-# expect_row ROW TEXT [SECONDS]: waits until the window shows TEXT on ROW.
-expect_row() {
-  local tries=$(( ${3:-5} * 4 ))
-  for _ in $(seq "$tries"); do
-    shot
-    [ "$(row "$1")" = "$2" ] && return 0
-    sleep 0.25
-  done
-  cat "$WORK/screen.txt" >&2
-  fail "row $1 reads '$(row "$1")', not '$2'"
-}
-start_notebook() {
-  launch notebook "$WORK/app/notebook"
-  id=$(wait_window Untitled) || fail "no window titled Untitled"
-  wait_size "$id" 640x480 || fail "window is $(window_size "$id"), not 640x480"
-  xdotool windowmove --sync "$id" 20 20 2>/dev/null || xdotool windowmove "$id" 20 20
-  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-  sleep 0.5
-}
+source "$(dirname "$0")/screen_text.inc"
+start_notebook() { open_example notebook "$WORK/app/notebook"; }
 type_line() {
   xdotool type --delay 30 "$1"
   xdotool key Return
