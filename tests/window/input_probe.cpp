@@ -13,6 +13,7 @@
 #include "frame/flags.h"
 #include "input/keyboard.h"
 #include "input/line_input.h"
+#include "probe_report.h"
 #include "run/program.h"
 #include "run/statements.h"
 #include "screen/screen.h"
@@ -20,17 +21,6 @@
 #include "strings/strings.h"
 
 namespace {
-
-long long now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-void say(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
 
 // Polls about every 50 us, from a line "arm" on standard input on (so that it costs nothing
 // while the benchmark measures the waiting program): a new key at the key layer, then the

@@ -26,23 +26,13 @@
 #include "input/keyboard.h"
 #include "input/timing.h"
 #include "platform/platform.h"
+#include "probe_report.h"
 #include "run/program.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "strings/strings.h"
 
 namespace {
-
-long long now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-void say(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
 
 void show(const char* text) {
   uint32_t mark = string_mark();
