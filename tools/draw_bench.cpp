@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 #include <vector>
-#include <time.h>
 
+#include "bench_util.h"
 #include "frame/errors.h"
 #include "frame/vars.h"
 #include "graphics/graphics.h"
@@ -16,12 +16,6 @@
 namespace {
 
 constexpr int MOVES = 10000;
-
-double cpu_seconds() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 struct Segment {
   int x1, y1, x2, y2;

@@ -3,8 +3,8 @@
 // without the check, in nanoseconds (target: the check under 5 ns).
 #include <cstdio>
 #include <cstring>
-#include <time.h>
 
+#include "bench_util.h"
 #include "frame/errors.h"
 #include "frame/vars.h"
 #include "host/memory.h"
@@ -13,12 +13,6 @@
 namespace {
 
 constexpr long READS = 100000000;
-
-double cpu_seconds() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // Kept out of line with the reference passed in memory, as a program module's statement
 // would make the call.
