@@ -27,40 +27,14 @@
 #include <thread>
 #include <vector>
 
+#include "window_bench.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 long long now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
-struct Child {
-  pid_t pid = -1;
-  FILE* out = nullptr;  // its standard output
-  FILE* in = nullptr;   // its standard input
-};
-
-Child spawn(const std::vector<std::string>& argv) {
-  int to_child[2], from_child[2];
-  if (pipe(to_child) != 0 || pipe(from_child) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(to_child[0], 0);
-    dup2(from_child[1], 1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    close(to_child[1]);
-    close(from_child[0]);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(to_child[0]);
-  close(from_child[1]);
-  return {pid, fdopen(from_child[0], "r"), fdopen(to_child[1], "w")};
 }
 
 std::string read_line(FILE* f) {
@@ -94,36 +68,6 @@ double cpu_seconds(const std::string& proc) {
 }
 
 double cpu_seconds(pid_t pid) { return cpu_seconds(std::to_string(pid)); }
-
-// The first four threads in start order: window, program, timer, display.
-std::vector<std::string> runtime_threads(pid_t pid) {
-  std::vector<int> tids;
-  std::string dir = "/proc/" + std::to_string(pid) + "/task";
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') tids.push_back(std::atoi(e->d_name));
-    closedir(d);
-  }
-  std::sort(tids.begin(), tids.end());
-  std::vector<std::string> out;
-  for (size_t i = 0; i < tids.size() && i < 4; i++)
-    out.push_back(std::to_string(pid) + "/task/" + std::to_string(tids[i]));
-  return out;
-}
-
-pid_t start_xvfb(std::string& display) {
-  for (int n = 140; n < 200; n++) {
-    std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-    struct stat st;
-    if (stat(sock.c_str(), &st) == 0) continue;
-    display = ":" + std::to_string(n);
-    Child x = spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    for (int i = 0; i < 100 && stat(sock.c_str(), &st) != 0; i++)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return x.pid;
-  }
-  return -1;
-}
 
 struct Result {
   double cpu_percent = -1;
@@ -232,7 +176,7 @@ int main(int argc, char** argv) {
   int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
   std::string probe = dir + "/window_key_probe";
   std::string display;
-  pid_t xvfb = start_xvfb(display);
+  pid_t xvfb = start_xvfb(display, 140, 200);
   if (xvfb < 0) {
     std::fprintf(stderr, "no free X display\n");
     return 1;

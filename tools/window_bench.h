@@ -1,0 +1,79 @@
+// What the window benchmarks share: a child process with pipes to its standard input and
+// output, the runtime's threads of such a child, and a private Xvfb.
+#pragma once
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct Child {
+  pid_t pid = -1;
+  FILE* out = nullptr;  // its standard output
+  FILE* in = nullptr;   // its standard input
+};
+
+// Starts argv[0] (found on PATH) with its standard error sent to /dev/null.
+inline Child spawn(const std::vector<std::string>& argv) {
+  int to_child[2], from_child[2];
+  if (pipe(to_child) != 0 || pipe(from_child) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(to_child[0], 0);
+    dup2(from_child[1], 1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    close(to_child[1]);
+    close(from_child[0]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(to_child[0]);
+  close(from_child[1]);
+  return {pid, fdopen(from_child[0], "r"), fdopen(to_child[1], "w")};
+}
+
+// The first four threads in start order: window, program, timer, display.
+inline std::vector<std::string> runtime_threads(pid_t pid) {
+  std::vector<int> tids;
+  std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') tids.push_back(std::atoi(e->d_name));
+    closedir(d);
+  }
+  std::sort(tids.begin(), tids.end());
+  std::vector<std::string> out;
+  for (size_t i = 0; i < tids.size() && i < 4; i++)
+    out.push_back(std::to_string(pid) + "/task/" + std::to_string(tids[i]));
+  return out;
+}
+
+// Starts Xvfb on the first free display number in [first, last) and waits for its socket;
+// sets display (":N") and returns the server's pid, or -1 when every number is taken.
+inline pid_t start_xvfb(std::string& display, unsigned first, unsigned last) {
+  for (unsigned n = first; n < last; n++) {
+    char sock[64], name[16];
+    std::snprintf(sock, sizeof sock, "/tmp/.X11-unix/X%u", n);
+    std::snprintf(name, sizeof name, ":%u", n);
+    struct stat st;
+    if (stat(sock, &st) == 0) continue;
+    display = name;
+    Child x = spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    for (int i = 0; i < 100 && stat(sock, &st) != 0; i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return x.pid;
+  }
+  return -1;
+}
