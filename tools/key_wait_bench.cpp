@@ -53,22 +53,6 @@ std::string run_output(const std::string& cmd) {
   return s;
 }
 
-// utime + stime of a process (or of one of its threads: "PID/task/TID"), in seconds.
-double cpu_seconds(const std::string& proc) {
-  std::ifstream f("/proc/" + proc + "/stat");
-  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  std::istringstream rest(all.substr(all.rfind(')') + 2));
-  std::string field;
-  long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && rest >> field; i++) {
-    if (i == 14) utime = std::atoll(field.c_str());
-    if (i == 15) stime = std::atoll(field.c_str());
-  }
-  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
-
-double cpu_seconds(pid_t pid) { return cpu_seconds(std::to_string(pid)); }
-
 struct Result {
   double cpu_percent = -1;
   std::vector<double> thread_percent;  // window, program, timer, display

@@ -119,20 +119,6 @@ std::string read_line(FILE* f, int timeout_ms) {
   return s;
 }
 
-double cpu_seconds(const std::string& proc) {
-  std::ifstream f("/proc/" + proc + "/stat");
-  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (all.empty()) return 0;
-  std::istringstream rest(all.substr(all.rfind(')') + 2));
-  std::string field;
-  long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && rest >> field; i++) {
-    if (i == 14) utime = std::atoll(field.c_str());
-    if (i == 15) stime = std::atoll(field.c_str());
-  }
-  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
-
 std::string run_output(const std::string& cmd) {
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return "";

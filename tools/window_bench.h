@@ -11,6 +11,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,3 +80,19 @@ inline pid_t start_xvfb(std::string& display, unsigned first, unsigned last) {
   }
   return -1;
 }
+
+// utime + stime of a process (or of one of its threads: "PID/task/TID"), in seconds.
+inline double cpu_seconds(const std::string& proc) {
+  std::ifstream f("/proc/" + proc + "/stat");
+  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (all.empty()) return 0;  // the process or thread has gone
+  std::istringstream rest(all.substr(all.rfind(')') + 2));
+  std::string field;
+  long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; i++) {
+    if (i == 14) utime = std::atoll(field.c_str());
+    if (i == 15) stime = std::atoll(field.c_str());
+  }
+  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+inline double cpu_seconds(pid_t pid) { return cpu_seconds(std::to_string(pid)); }

@@ -10,15 +10,6 @@
 
 namespace {
 
-// The image named by an optional argument, or null after an error (258 raised by the
-// handle check, or one pending already).
-RtImage* image_arg(int32_t image, int32_t passed) {
-  if (error_pending()) return nullptr;
-  int32_t slot = passed ? page_or_handle_slot(image) : write_page_slot;
-  if (!slot) return nullptr;
-  RtImage* im = image_slot(slot);
-  return im && im->valid ? im : nullptr;
-}
 
 bool is_32bit(const RtImage* im) { return im->bytes_per_pixel == 4; }
 

@@ -229,13 +229,13 @@ int32_t source_handle() { return -read_page_slot; }
 int32_t dest_handle() { return -write_page_slot; }
 int32_t display_handle() { return -display_page_slot(); }
 
-namespace {
 RtImage* image_arg(int32_t page_or_handle, int32_t passed) {
   if (error_pending()) return nullptr;
   int32_t s = passed ? page_or_handle_slot(page_or_handle) : write_page_slot;
-  return s ? image_slot(s) : nullptr;
+  if (!s) return nullptr;
+  RtImage* im = image_slot(s);
+  return im->valid ? im : nullptr;
 }
-}  // namespace
 
 int32_t image_width(int32_t page_or_handle, int32_t passed) {
   RtImage* im = image_arg(page_or_handle, passed);

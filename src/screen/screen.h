@@ -162,6 +162,9 @@ int32_t source_handle();
 int32_t dest_handle();
 int32_t display_handle();
 // passed 0: the write page.
+// The image an optional page-or-handle argument names (passed 0: the write page); null
+// while an error is pending or after the handle check raised one.
+RtImage* image_arg(int32_t page_or_handle, int32_t passed);
 int32_t image_width(int32_t page_or_handle, int32_t passed);
 int32_t image_height(int32_t page_or_handle, int32_t passed);
 
