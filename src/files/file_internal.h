@@ -5,12 +5,8 @@
 #include <cstdint>
 
 #include "files/files.h"
+#include "frame/error_codes.h"
 #include "platform/platform_files.h"
-
-// Allocation sites of the file layer (immediate critical errors, "Out of memory").
-constexpr int CRITICAL_FILE_TABLES = 505;  // records, handles, free stack, file-number map
-constexpr int CRITICAL_FILE_MAP = 505;
-constexpr int CRITICAL_FILE_BUFFERS = 506; // record buffers, field lists, transfer buffers
 
 struct LockedRange {
   uint64_t first, length;  // length 0: to the end of all offsets
@@ -37,10 +33,10 @@ extern RtFile* file_table;
 extern FileHandle* handle_table;
 extern uint32_t file_table_size;
 
-[[noreturn]] void file_critical(int n);
 void* file_alloc(void* old, size_t bytes, int critical);
 
-// The usual mapping of a status to a BASIC error (-2 258, -3 54, -4 5, -7 70, else 75).
+// The usual mapping of a status to a BASIC error: FILE_BAD_RECORD 258, FILE_NO_ACCESS 54,
+// FILE_NEGATIVE 5, FILE_DENIED 70, anything else 75.
 int status_error(int32_t status);
 // The record of an open file number, or -1 after raising 52.
 int32_t file_number_checked(int32_t file_number);

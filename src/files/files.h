@@ -16,19 +16,22 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "platform/platform_files.h"
+
 struct RtString;  // strings/strings.h
 
 // ---- Handle-layer statuses --------------------------------------------------------------
-constexpr int32_t FILE_OK = 0;
+// -3 to -9 are the platform's file statuses, taken over as they are.
+constexpr int32_t FILE_OK = PF_OK;
 constexpr int32_t FILE_SHORT_WRITE = -1;     // fewer bytes written than asked
 constexpr int32_t FILE_BAD_RECORD = -2;      // not an open record
-constexpr int32_t FILE_NO_ACCESS = -3;       // access not granted / cannot position or measure
-constexpr int32_t FILE_NEGATIVE = -4;        // a negative offset, size or range
-constexpr int32_t FILE_NOT_FOUND = -5;       // file not found (any other open failure)
-constexpr int32_t FILE_PATH_NOT_FOUND = -6;
-constexpr int32_t FILE_DENIED = -7;          // access denied, sharing or lock violation
-constexpr int32_t FILE_NO_DEVICE = -8;       // device not available (serial port)
-constexpr int32_t FILE_IO_ERROR = -9;
+constexpr int32_t FILE_NO_ACCESS = PF_NO_ACCESS;    // access not granted / cannot position or measure
+constexpr int32_t FILE_NEGATIVE = PF_NEGATIVE;      // a negative offset, size or range
+constexpr int32_t FILE_NOT_FOUND = PF_NOT_FOUND;    // file not found (any other open failure)
+constexpr int32_t FILE_PATH_NOT_FOUND = PF_PATH_NOT_FOUND;
+constexpr int32_t FILE_DENIED = PF_DENIED;          // access denied, sharing or lock violation
+constexpr int32_t FILE_NO_DEVICE = PF_NO_DEVICE;    // device not available (serial port)
+constexpr int32_t FILE_IO_ERROR = PF_IO_ERROR;
 constexpr int32_t FILE_END = -10;            // a read came up short
 constexpr int32_t FILE_BAD_DEVICE_NAME = -11;  // a serial name with bad parameters
 

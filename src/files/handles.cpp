@@ -244,7 +244,7 @@ int32_t take_record() {
   if (free_count > 0) {
     r = free_stack[--free_count];
   } else {
-    if (file_table_size == UINT32_MAX / 2) file_critical(CRITICAL_FILE_TABLES);
+    if (file_table_size == UINT32_MAX / 2) critical_error(CRITICAL_FILE_TABLES);
     uint32_t size = file_table_size ? file_table_size * 2 : 16;
     file_table = static_cast<RtFile*>(file_alloc(file_table, size * sizeof(RtFile), CRITICAL_FILE_TABLES));
     handle_table = static_cast<FileHandle*>(
@@ -275,7 +275,7 @@ int32_t take_record() {
 
 void release_record(int32_t r) {
   file_table[r].is_open = 0;
-  if (free_count == free_capacity) file_critical(CRITICAL_FILE_TABLES);
+  if (free_count == free_capacity) critical_error(CRITICAL_FILE_TABLES);
   free_stack[free_count++] = r;
 }
 
@@ -370,24 +370,19 @@ int32_t lock_range(int64_t first, int64_t last, uint64_t* start, uint64_t* lengt
 
 }  // namespace
 
-[[noreturn]] void file_critical(int n) {
-  raise_error(n);
-  std::_Exit(0);
-}
-
 void* file_alloc(void* old, size_t bytes, int critical) {
   void* p = std::realloc(old, bytes ? bytes : 1);
-  if (!p) file_critical(critical);
+  if (!p) critical_error(critical);
   return p;
 }
 
 int status_error(int32_t status) {
   switch (status) {
-    case FILE_BAD_RECORD: return 258;
-    case FILE_NO_ACCESS: return 54;
-    case FILE_NEGATIVE: return 5;
-    case FILE_DENIED: return 70;
-    default: return 75;
+    case FILE_BAD_RECORD: return ERR_INVALID_HANDLE;
+    case FILE_NO_ACCESS: return ERR_BAD_FILE_MODE;
+    case FILE_NEGATIVE: return ERR_ILLEGAL_FUNCTION_CALL;
+    case FILE_DENIED: return ERR_PERMISSION_DENIED;
+    default: return ERR_PATH_FILE_ACCESS;
   }
 }
 
@@ -571,7 +566,7 @@ void grow_map(int32_t n) {
   if (uint32_t(n) > map_size) {
     uint32_t size = map_size ? map_size : 16;
     while (size < uint32_t(n)) size = size > UINT32_MAX / 2 ? uint32_t(n) : size * 2;
-    number_map = static_cast<int32_t*>(file_alloc(number_map, size * sizeof(int32_t), CRITICAL_FILE_MAP));
+    number_map = static_cast<int32_t*>(file_alloc(number_map, size * sizeof(int32_t), CRITICAL_FILE_TABLES));
     for (uint32_t i = map_size; i < size; i++) number_map[i] = -1;
     map_size = size;
   }

@@ -31,7 +31,7 @@ int32_t record_in_mode(int32_t n, bool ok_random, bool ok_binary, bool ok_input,
   bool ok = (m == MODE_RANDOM && ok_random) || (m == MODE_BINARY && ok_binary) ||
             (m == MODE_INPUT && ok_input) || (m == MODE_OUTPUT && ok_output);
   if (!ok) {
-    raise_error(54);
+    raise_error(ERR_BAD_FILE_MODE);
     return -1;
   }
   return r;
@@ -40,12 +40,12 @@ int32_t record_in_mode(int32_t n, bool ok_random, bool ok_binary, bool ok_input,
 // Offset of a 1-based record or byte number: -1 after raising 63.
 int64_t numbered_offset(const RtFile& f, int64_t number) {
   if (number < 1) {
-    raise_error(63);
+    raise_error(ERR_BAD_RECORD_NUMBER);
     return -1;
   }
   uint64_t unit = f.file_mode == MODE_RANDOM ? f.record_length : 1;
   if (uint64_t(number - 1) > uint64_t(INT64_MAX) / unit) {
-    raise_error(63);
+    raise_error(ERR_BAD_RECORD_NUMBER);
     return -1;
   }
   return int64_t(uint64_t(number - 1) * unit);
@@ -55,7 +55,7 @@ int32_t sequential_record(int32_t n) {
   int32_t r = record_in_mode(n, false, false, true, false);
   if (r < 0) return -1;
   if (!file_table[r].can_read) {
-    raise_error(75);
+    raise_error(ERR_PATH_FILE_ACCESS);
     return -1;
   }
   return r;
@@ -67,7 +67,7 @@ std::string line_text;  // LINE INPUT #'s line, kept between calls for its capac
 
 int32_t file_number_checked(int32_t n) {
   if (file_number_state(n) != 1) {
-    raise_error(52);
+    raise_error(ERR_BAD_FILE_NAME_OR_NUMBER);
     return -1;
   }
   return file_number_record(n);
@@ -128,12 +128,12 @@ void OPEN(RtString* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
   if (error_pending()) return;
   if (mode == 0) mode = MODE_RANDOM;
   if (mode < 1 || mode > 5 || access < 0 || access > 3 || lock < 0 || lock > 4)
-    return raise_error(5);
+    return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   bool length_set = length_given && record_length != -1;
-  if (length_set && record_length < 1) return raise_error(5);
+  if (length_set && record_length < 1) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   int32_t state = file_number_state(n);
-  if (state < 0) return raise_error(52);
-  if (state == 1) return raise_error(55);
+  if (state < 0) return raise_error(ERR_BAD_FILE_NAME_OR_NUMBER);
+  if (state == 1) return raise_error(ERR_FILE_ALREADY_OPEN);
 
   static const int32_t clause_access[] = {0, 3, 1, 2};
   static const int32_t lock_bits[] = {0, 0, 3, 1, 2};
@@ -152,11 +152,11 @@ void OPEN(RtString* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
   int32_t r = file_open(name, want, lock_bits[lock], creation);
   if (r < 0) {
     switch (r) {
-      case FILE_PATH_NOT_FOUND: return raise_error(76);
-      case FILE_DENIED: return raise_error(70);
-      case FILE_NO_DEVICE: return raise_error(68);
-      case FILE_BAD_DEVICE_NAME: return raise_error(64);
-      default: return raise_error(53);
+      case FILE_PATH_NOT_FOUND: return raise_error(ERR_PATH_NOT_FOUND);
+      case FILE_DENIED: return raise_error(ERR_PERMISSION_DENIED);
+      case FILE_NO_DEVICE: return raise_error(ERR_DEVICE_UNAVAILABLE);
+      case FILE_BAD_DEVICE_NAME: return raise_error(ERR_BAD_FILE_NAME);
+      default: return raise_error(ERR_FILE_NOT_FOUND);
     }
   }
   bind_file_number(n, r);
@@ -176,7 +176,8 @@ void OPEN(RtString* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
   if (mode == MODE_INPUT && size > 0 && f.can_read) {
     uint8_t first;
     int32_t status = file_read(r, 0, &first, 1);
-    if (status != FILE_OK) return raise_error(status == FILE_DENIED ? 70 : 75);
+    if (status != FILE_OK)
+      return raise_error(status == FILE_DENIED ? ERR_PERMISSION_DENIED : ERR_PATH_FILE_ACCESS);
     if (first == 26) f.at_eof = 1;
     file_seek(r, 0);
   }
@@ -196,7 +197,7 @@ void OPEN_SHORT(RtString* mode, int32_t n, RtString* name, int64_t record_length
       default: break;
     }
   }
-  if (m == 0) return raise_error(54);
+  if (m == 0) return raise_error(ERR_BAD_FILE_MODE);
   OPEN(name, m, 0, 0, n, record_length, length_given);
 }
 
@@ -218,11 +219,11 @@ void KILL(RtString* pattern) {
   std::string path(reinterpret_cast<const char*>(pattern->text), size_t(pattern->len));
   for (char& c : path)
     if (c == '\\') c = '/';
-  if (path.find('\0') != std::string::npos) return raise_error(53);
+  if (path.find('\0') != std::string::npos) return raise_error(ERR_FILE_NOT_FOUND);
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty()) return raise_error(53);
+  if (name.empty()) return raise_error(ERR_FILE_NOT_FOUND);
   // A file this program has open is not deleted under it.
   auto open_here = [](const PfIdentity& file) {
     for (uint32_t i = 0; i < file_table_size; i++) {
@@ -234,8 +235,8 @@ void KILL(RtString* pattern) {
     return false;
   };
   int status = pf_delete_matching(dir, name, open_here);
-  if (status == FILE_DENIED) return raise_error(55);
-  if (status != 0) return raise_error(53);
+  if (status == FILE_DENIED) return raise_error(ERR_FILE_ALREADY_OPEN);
+  if (status != 0) return raise_error(ERR_FILE_NOT_FOUND);
 }
 
 // ---- sequential text ----
@@ -245,7 +246,7 @@ void PRINT_FILE(int32_t n, RtString* text, uint8_t space, uint8_t zone, uint8_t 
   int32_t r = record_in_mode(n, false, false, false, true);
   if (r < 0) return;
   RtFile& f = file_table[r];
-  if (!f.can_write) return raise_error(75);
+  if (!f.can_write) return raise_error(ERR_PATH_FILE_ACCESS);
   int32_t status = file_write(r, -1, text->text, text->len);
   if (status != FILE_OK) return raise_error(status_error(status));
   for (int32_t i = 0; i < text->len; i++) {
@@ -304,7 +305,7 @@ void LINE_INPUT_FILE(int32_t n, RtString* target) {
   if (c == -2) return raise_error(status_error(status));
   if (c == -1) {
     string_assign(target, empty_temp());
-    return raise_error(62);
+    return raise_error(ERR_INPUT_PAST_END);
   }
   line_text.clear();
   for (;;) {
@@ -330,7 +331,7 @@ void LINE_INPUT_FILE(int32_t n, RtString* target) {
     }
     line_text.push_back(char(c));
   }
-  if (line_text.size() > size_t(INT32_MAX)) return raise_error(14);
+  if (line_text.size() > size_t(INT32_MAX)) return raise_error(ERR_OUT_OF_STRING_SPACE);
   assign_bytes(target, line_text.data(), line_text.size());
 }
 
@@ -338,7 +339,7 @@ RtString* INPUT_STRING(int32_t count, int32_t n, int32_t file_given) {
   if (error_pending()) return empty_temp();
   if (!file_given) {
     if (count < 0) {
-      raise_error(52);
+      raise_error(ERR_BAD_FILE_NAME_OR_NUMBER);
       return empty_temp();
     }
     std::string bytes;
@@ -356,15 +357,15 @@ RtString* INPUT_STRING(int32_t count, int32_t n, int32_t file_given) {
   if (r < 0) return empty_temp();
   RtFile& f = file_table[r];
   if (f.file_mode != MODE_BINARY && f.file_mode != MODE_INPUT) {
-    raise_error(62);
+    raise_error(ERR_INPUT_PAST_END);
     return empty_temp();
   }
   if (!f.can_read) {
-    raise_error(75);
+    raise_error(ERR_PATH_FILE_ACCESS);
     return empty_temp();
   }
   if (count < 0) {
-    raise_error(52);
+    raise_error(ERR_BAD_FILE_NAME_OR_NUMBER);
     return empty_temp();
   }
   if (count == 0) return empty_temp();
@@ -385,7 +386,7 @@ RtString* INPUT_STRING(int32_t count, int32_t n, int32_t file_given) {
     int32_t status = FILE_OK;
     int c = seq_get(r, &status);
     if (c < 0) {
-      raise_error(c == -2 ? status_error(status) : 62);
+      raise_error(c == -2 ? status_error(status) : ERR_INPUT_PAST_END);
       return empty_temp();
     }
     result->text[i] = uint8_t(c);
@@ -403,10 +404,10 @@ void transfer_block(bool put, int32_t n, int64_t position, int32_t given, void* 
   int32_t r = record_in_mode(n, true, true, false, false);
   if (r < 0) return;
   RtFile& f = file_table[r];
-  if (put ? !f.can_write : !f.can_read) return raise_error(75);
-  if (length < 0) return raise_error(5);
+  if (put ? !f.can_write : !f.can_read) return raise_error(ERR_PATH_FILE_ACCESS);
+  if (length < 0) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   bool random = f.file_mode == MODE_RANDOM;
-  if (random && uint64_t(length) > f.record_length) return raise_error(59);
+  if (random && uint64_t(length) > f.record_length) return raise_error(ERR_BAD_RECORD_LENGTH);
   int64_t offset = -1;
   if (given) {
     offset = numbered_offset(f, position);
@@ -419,7 +420,7 @@ void transfer_block(bool put, int32_t n, int64_t position, int32_t given, void* 
   if (hit_end) status = FILE_OK;
   if (status != FILE_OK) return raise_error(status_error(status));
   if (random && uint64_t(length) < f.record_length && !hit_end) {
-    if (file_seek(r, int64_t(start + f.record_length)) != FILE_OK) return raise_error(54);
+    if (file_seek(r, int64_t(start + f.record_length)) != FILE_OK) return raise_error(ERR_BAD_FILE_MODE);
   }
 }
 
@@ -454,14 +455,14 @@ void GET_STRING(int32_t n, int64_t position, int32_t given, RtString* target) {
   if (r < 0) return;
   RtFile& f = file_table[r];
   if (f.file_mode == MODE_BINARY) {
-    if (target->is_readonly) return raise_error(5);
+    if (target->is_readonly) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     transfer_block(false, n, position, given, target->text, target->len);
     if (target->field_binding && string_field_update) string_field_update(target);
     return;
   }
-  if (!f.can_read) return raise_error(75);
+  if (!f.can_read) return raise_error(ERR_PATH_FILE_ACCESS);
   uint64_t length = f.record_length;
-  if (length <= 1) return raise_error(59);
+  if (length <= 1) return raise_error(ERR_BAD_RECORD_LENGTH);
   int64_t offset = int64_t(f.position);
   if (given) {
     offset = numbered_offset(f, position);
@@ -485,7 +486,7 @@ void GET_STRING(int32_t n, int64_t position, int32_t given, RtString* target) {
   if (text_length & 0x8000) {
     if (length < 8) {
       std::free(record);
-      return raise_error(59);
+      return raise_error(ERR_BAD_RECORD_LENGTH);
     }
     uint64_t high = 0;
     for (int i = 0; i < 6; i++) high |= uint64_t(record[2 + i]) << (8 * i);
@@ -495,7 +496,7 @@ void GET_STRING(int32_t n, int64_t position, int32_t given, RtString* target) {
   if (text_length > length - header || text_length > uint64_t(INT32_MAX)) {
     std::free(record);
     file_seek(r, offset);
-    return raise_error(59);
+    return raise_error(ERR_BAD_RECORD_LENGTH);
   }
   assign_bytes(target, record + header, size_t(text_length));
   std::free(record);
@@ -508,10 +509,10 @@ void PUT_STRING(int32_t n, int64_t position, int32_t given, RtString* source) {
   RtFile& f = file_table[r];
   if (f.file_mode == MODE_BINARY)
     return transfer_block(true, n, position, given, source->text, source->len);
-  if (!f.can_write) return raise_error(75);
+  if (!f.can_write) return raise_error(ERR_PATH_FILE_ACCESS);
   uint64_t length = uint64_t(source->len);
   int header = prefix_size(length);
-  if (header + length > f.record_length) return raise_error(59);
+  if (header + length > f.record_length) return raise_error(ERR_BAD_RECORD_LENGTH);
   int64_t offset = int64_t(f.position);
   if (given) {
     offset = numbered_offset(f, position);
@@ -522,7 +523,7 @@ void PUT_STRING(int32_t n, int64_t position, int32_t given, RtString* source) {
   int32_t status = file_write(r, offset, prefix, header);
   if (status == FILE_OK) status = file_write(r, -1, source->text, source->len);
   if (status != FILE_OK) return raise_error(status_error(status));
-  if (file_seek(r, int64_t(uint64_t(offset) + f.record_length)) != FILE_OK) raise_error(54);
+  if (file_seek(r, int64_t(uint64_t(offset) + f.record_length)) != FILE_OK) raise_error(ERR_BAD_FILE_MODE);
 }
 
 // ---- positions and sizes ----
@@ -613,8 +614,8 @@ void lock_statement(bool lock, int32_t n, int64_t first, int64_t last, int32_t p
     uint64_t unit = f.file_mode == MODE_RANDOM ? f.record_length : 1;
     int64_t a = passed & 1 ? first : 1;
     int64_t b = passed & 2 ? last : a;
-    if (a < 1 || b < 1) return raise_error(5);
-    if (uint64_t(b) > uint64_t(INT64_MAX) / unit) return raise_error(5);
+    if (a < 1 || b < 1) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
+    if (uint64_t(b) > uint64_t(INT64_MAX) / unit) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     from = int64_t(uint64_t(a - 1) * unit);
     to = int64_t(uint64_t(b) * unit - 1);
   }
@@ -638,7 +639,7 @@ void file_byte_write(int32_t n, int64_t position, const void* address, int64_t c
   if (error_pending()) return;
   int32_t r = file_number_checked(n);
   if (r < 0) return;
-  if (!file_table[r].can_write) return raise_error(75);
+  if (!file_table[r].can_write) return raise_error(ERR_PATH_FILE_ACCESS);
   int32_t status = file_write(r, position, address, count);
   if (status != FILE_OK) raise_error(status_error(status));
 }
@@ -648,7 +649,7 @@ void file_byte_read(int32_t n, int64_t position, void* address, int64_t count) {
   if (error_pending()) return;
   int32_t r = file_number_checked(n);
   if (r < 0) return;
-  if (!file_table[r].can_read) return raise_error(75);
+  if (!file_table[r].can_read) return raise_error(ERR_PATH_FILE_ACCESS);
   int32_t status = file_read(r, position, address, count);
   bytes_read_by_number = file_last_read();
   if (status != FILE_OK && status != FILE_END) raise_error(status_error(status));

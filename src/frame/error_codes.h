@@ -81,3 +81,7 @@ constexpr int ERR_OUT_OF_STACK_SPACE = 256;
 constexpr int ERR_CRITICAL_OUT_OF_MEMORY = 257;
 // 502-518 are the allocation sites' own critical numbers; each subsystem names its sites
 // as CRITICAL_<SITE> beside the code that allocates.
+// The file layer's sites: its tables (records, handles, free stack, file-number map) and its
+// buffers (record buffers, field lists, lock lists, transfer buffers).
+constexpr int CRITICAL_FILE_TABLES = 505;
+constexpr int CRITICAL_FILE_BUFFERS = 506;
