@@ -29,7 +29,7 @@ RtFile* binding_record(const FieldBinding* b) {
   int32_t r = file_number_record(b->file_number);
   RtFile* f = file_record(r);
   if (!f || f->open_id != b->open_id) return nullptr;
-  if (f->file_mode != 1) platform_exit(7701);  // a bound record that is not RANDOM
+  if (f->file_mode != OPEN_RANDOM) platform_exit(7701);  // a bound record that is not RANDOM
   return f;
 }
 
@@ -88,7 +88,7 @@ void record_transfer(bool put, int32_t n, int64_t record, int32_t given) {
   int32_t r = file_number_checked(n);
   if (r < 0) return;
   RtFile& f = file_table[r];
-  if (f.file_mode != 1) return raise_error(ERR_BAD_FILE_MODE);
+  if (f.file_mode != OPEN_RANDOM) return raise_error(ERR_BAD_FILE_MODE);
   if (put ? !f.can_write : !f.can_read) return raise_error(ERR_PATH_FILE_ACCESS);
   int64_t offset = -1;
   if (given) {
@@ -124,7 +124,7 @@ void FIELD(int32_t n, std::initializer_list<FieldItem> items) {
   int32_t r = file_number_checked(n);
   if (r < 0) return;
   RtFile& f = file_table[r];
-  if (f.file_mode != 1) return raise_error(ERR_BAD_FILE_MODE);
+  if (f.file_mode != OPEN_RANDOM) return raise_error(ERR_BAD_FILE_MODE);
   uint64_t offset = 0;
   for (const FieldItem& item : items) {
     if (item.width < 0) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);

@@ -44,7 +44,7 @@ struct RtFile {
   uint64_t position;       // offset of the next read or write
   uint8_t at_eof;          // the last read came up short
   int32_t file_number;     // 0 = none
-  uint8_t file_mode;       // 1 RANDOM, 2 BINARY, 3 INPUT, 4 OUTPUT or APPEND
+  uint8_t file_mode;       // OPEN_RANDOM, OPEN_BINARY, OPEN_INPUT, OPEN_OUTPUT (APPEND too)
   uint64_t record_length;  // RANDOM; default 128
   uint8_t* record_buffer;  // RANDOM record buffer
   RtString** field_list;   // strings bound by FIELD
@@ -95,9 +95,29 @@ int32_t serial_name_parse(const uint8_t* name, int32_t length, RtFile* settings)
 // ---- Statements -------------------------------------------------------------------------
 // String arguments are not consumed (the statement's cleanup releases temps).
 
-// mode 0/1 RANDOM, 2 BINARY, 3 INPUT, 4 OUTPUT, 5 APPEND; access 0 none, 1 READ WRITE,
-// 2 READ, 3 WRITE; lock 0 none, 1 SHARED, 2 LOCK READ WRITE, 3 LOCK READ, 4 LOCK WRITE.
-void OPEN(RtString* name, int32_t mode, int32_t access, int32_t lock, int32_t file_number,
+// OPEN's clauses. A mode, access or lock outside these values is error 5.
+enum OpenMode : int32_t {
+  OPEN_MODE_DEFAULT = 0,  // no FOR clause: RANDOM
+  OPEN_RANDOM = 1,
+  OPEN_BINARY = 2,
+  OPEN_INPUT = 3,
+  OPEN_OUTPUT = 4,
+  OPEN_APPEND = 5,
+};
+enum OpenAccess : int32_t {
+  OPEN_ACCESS_DEFAULT = 0,  // no ACCESS clause
+  OPEN_READ_WRITE = 1,
+  OPEN_READ = 2,
+  OPEN_WRITE = 3,
+};
+enum OpenLock : int32_t {
+  OPEN_LOCK_DEFAULT = 0,  // no lock clause
+  OPEN_SHARED = 1,
+  OPEN_LOCK_READ_WRITE = 2,
+  OPEN_LOCK_READ = 3,
+  OPEN_LOCK_WRITE = 4,
+};
+void OPEN(RtString* name, OpenMode mode, OpenAccess access, OpenLock lock, int32_t file_number,
           int64_t record_length, int32_t length_given);
 // OPEN mode$, #n, name$[, length]: R, B, I, O or A in either case.
 void OPEN_SHORT(RtString* mode, int32_t file_number, RtString* name, int64_t record_length,

@@ -308,7 +308,7 @@ void INPUT_FILE(int32_t n, void* target, int32_t type) {
   int32_t r = file_number_checked(n);
   if (r < 0) return;
   const RtFile& f = file_table[r];
-  if (f.file_mode != 3) return raise_error(ERR_BAD_FILE_MODE);
+  if (f.file_mode != OPEN_INPUT) return raise_error(ERR_BAD_FILE_MODE);
   if (!f.can_read) return raise_error(ERR_PATH_FILE_ACCESS);
   if (!target) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   if (!type_is_string(type)) {

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint8_t MODE_RANDOM = 1, MODE_BINARY = 2, MODE_INPUT = 3, MODE_OUTPUT = 4;
 uint64_t bytes_read_by_number = 0;
 
 RtString* empty_temp() { return string_from_bytes(nullptr, 0); }
@@ -28,8 +27,8 @@ int32_t record_in_mode(int32_t n, bool ok_random, bool ok_binary, bool ok_input,
   int32_t r = file_number_checked(n);
   if (r < 0) return -1;
   uint8_t m = file_table[r].file_mode;
-  bool ok = (m == MODE_RANDOM && ok_random) || (m == MODE_BINARY && ok_binary) ||
-            (m == MODE_INPUT && ok_input) || (m == MODE_OUTPUT && ok_output);
+  bool ok = (m == OPEN_RANDOM && ok_random) || (m == OPEN_BINARY && ok_binary) ||
+            (m == OPEN_INPUT && ok_input) || (m == OPEN_OUTPUT && ok_output);
   if (!ok) {
     raise_error(ERR_BAD_FILE_MODE);
     return -1;
@@ -43,7 +42,7 @@ int64_t numbered_offset(const RtFile& f, int64_t number) {
     raise_error(ERR_BAD_RECORD_NUMBER);
     return -1;
   }
-  uint64_t unit = f.file_mode == MODE_RANDOM ? f.record_length : 1;
+  uint64_t unit = f.file_mode == OPEN_RANDOM ? f.record_length : 1;
   if (uint64_t(number - 1) > uint64_t(INT64_MAX) / unit) {
     raise_error(ERR_BAD_RECORD_NUMBER);
     return -1;
@@ -123,11 +122,12 @@ void seq_line_end(int32_t record, int first, int32_t* status) {
 
 // ---- OPEN, CLOSE, FREEFILE, KILL ----
 
-void OPEN(RtString* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
+void OPEN(RtString* name, OpenMode mode, OpenAccess access, OpenLock lock, int32_t n,
           int64_t record_length, int32_t length_given) {
   if (error_pending()) return;
-  if (mode == 0) mode = MODE_RANDOM;
-  if (mode < 1 || mode > 5 || access < 0 || access > 3 || lock < 0 || lock > 4)
+  if (mode == OPEN_MODE_DEFAULT) mode = OPEN_RANDOM;
+  if (mode < OPEN_RANDOM || mode > OPEN_APPEND || access < OPEN_ACCESS_DEFAULT ||
+      access > OPEN_WRITE || lock < OPEN_LOCK_DEFAULT || lock > OPEN_LOCK_WRITE)
     return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   bool length_set = length_given && record_length != -1;
   if (length_set && record_length < 1) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
@@ -135,20 +135,22 @@ void OPEN(RtString* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
   if (state < 0) return raise_error(ERR_BAD_FILE_NAME_OR_NUMBER);
   if (state == 1) return raise_error(ERR_FILE_ALREADY_OPEN);
 
+  // The handle layer's access bits (1 read, 2 write) and denial bits (1 read, 2 write).
   static const int32_t clause_access[] = {0, 3, 1, 2};
   static const int32_t lock_bits[] = {0, 0, 3, 1, 2};
   int32_t want, creation;
   switch (mode) {
-    case MODE_RANDOM:
-    case MODE_BINARY:
+    case OPEN_RANDOM:
+    case OPEN_BINARY:
       want = access ? clause_access[access] : 3;
       creation = access ? 1 : 3;
       break;
-    case MODE_INPUT: want = 1; creation = 0; break;
-    case MODE_OUTPUT: want = 2; creation = 2; break;
-    default: want = 2; creation = 1; break;  // APPEND
+    case OPEN_INPUT: want = 1; creation = 0; break;
+    case OPEN_OUTPUT: want = 2; creation = 2; break;
+    case OPEN_APPEND: want = 2; creation = 1; break;
+    default: return;  // checked above
   }
-  if (access && mode > MODE_BINARY) want = clause_access[access];
+  if (access != OPEN_ACCESS_DEFAULT && mode > OPEN_BINARY) want = clause_access[access];
   int32_t r = file_open(name, want, lock_bits[lock], creation);
   if (r < 0) {
     switch (r) {
@@ -161,9 +163,9 @@ void OPEN(RtString* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
   }
   bind_file_number(n, r);
   RtFile& f = file_table[r];
-  f.file_mode = uint8_t(mode == 5 ? MODE_OUTPUT : mode);
+  f.file_mode = uint8_t(mode == OPEN_APPEND ? OPEN_OUTPUT : mode);
   f.column = 1;
-  if (mode == MODE_RANDOM) {
+  if (mode == OPEN_RANDOM) {
     f.record_length = length_set ? uint64_t(record_length) : 128;
     f.record_buffer = static_cast<uint8_t*>(file_alloc(nullptr, size_t(f.record_length), CRITICAL_FILE_BUFFERS));
     std::memset(f.record_buffer, 0, size_t(f.record_length));
@@ -172,8 +174,8 @@ void OPEN(RtString* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
   }
   if (f.com_port) return;
   int64_t size = file_size(r);
-  if (mode == 5 && size > 0) file_seek(r, size);
-  if (mode == MODE_INPUT && size > 0 && f.can_read) {
+  if (mode == OPEN_APPEND && size > 0) file_seek(r, size);
+  if (mode == OPEN_INPUT && size > 0 && f.can_read) {
     uint8_t first;
     int32_t status = file_read(r, 0, &first, 1);
     if (status != FILE_OK)
@@ -186,19 +188,19 @@ void OPEN(RtString* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
 void OPEN_SHORT(RtString* mode, int32_t n, RtString* name, int64_t record_length,
                 int32_t length_given) {
   if (error_pending()) return;
-  int32_t m = 0;
+  OpenMode m = OPEN_MODE_DEFAULT;
   if (mode->len > 0) {
     switch (mode->text[0] | 0x20) {
-      case 'r': m = MODE_RANDOM; break;
-      case 'b': m = MODE_BINARY; break;
-      case 'i': m = MODE_INPUT; break;
-      case 'o': m = MODE_OUTPUT; break;
-      case 'a': m = 5; break;
+      case 'r': m = OPEN_RANDOM; break;
+      case 'b': m = OPEN_BINARY; break;
+      case 'i': m = OPEN_INPUT; break;
+      case 'o': m = OPEN_OUTPUT; break;
+      case 'a': m = OPEN_APPEND; break;
       default: break;
     }
   }
-  if (m == 0) return raise_error(ERR_BAD_FILE_MODE);
-  OPEN(name, m, 0, 0, n, record_length, length_given);
+  if (m == OPEN_MODE_DEFAULT) return raise_error(ERR_BAD_FILE_MODE);
+  OPEN(name, m, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, n, record_length, length_given);
 }
 
 void CLOSE(int32_t n, int32_t passed) {
@@ -356,7 +358,7 @@ RtString* INPUT_STRING(int32_t count, int32_t n, int32_t file_given) {
   int32_t r = file_number_checked(n);
   if (r < 0) return empty_temp();
   RtFile& f = file_table[r];
-  if (f.file_mode != MODE_BINARY && f.file_mode != MODE_INPUT) {
+  if (f.file_mode != OPEN_BINARY && f.file_mode != OPEN_INPUT) {
     raise_error(ERR_INPUT_PAST_END);
     return empty_temp();
   }
@@ -370,7 +372,7 @@ RtString* INPUT_STRING(int32_t count, int32_t n, int32_t file_given) {
   }
   if (count == 0) return empty_temp();
   RtString* result = string_new(uint32_t(count), 1);
-  if (f.file_mode == MODE_BINARY) {
+  if (f.file_mode == OPEN_BINARY) {
     int32_t status = file_read(r, -1, result->text, count);
     if (status != FILE_OK && status != FILE_END) {
       raise_error(status_error(status));
@@ -406,7 +408,7 @@ void transfer_block(bool put, int32_t n, int64_t position, int32_t given, void* 
   RtFile& f = file_table[r];
   if (put ? !f.can_write : !f.can_read) return raise_error(ERR_PATH_FILE_ACCESS);
   if (length < 0) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
-  bool random = f.file_mode == MODE_RANDOM;
+  bool random = f.file_mode == OPEN_RANDOM;
   if (random && uint64_t(length) > f.record_length) return raise_error(ERR_BAD_RECORD_LENGTH);
   int64_t offset = -1;
   if (given) {
@@ -454,7 +456,7 @@ void GET_STRING(int32_t n, int64_t position, int32_t given, RtString* target) {
   int32_t r = record_in_mode(n, true, true, false, false);
   if (r < 0) return;
   RtFile& f = file_table[r];
-  if (f.file_mode == MODE_BINARY) {
+  if (f.file_mode == OPEN_BINARY) {
     if (target->is_readonly) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     transfer_block(false, n, position, given, target->text, target->len);
     if (target->field_binding && string_field_update) string_field_update(target);
@@ -507,7 +509,7 @@ void PUT_STRING(int32_t n, int64_t position, int32_t given, RtString* source) {
   int32_t r = record_in_mode(n, true, true, false, false);
   if (r < 0) return;
   RtFile& f = file_table[r];
-  if (f.file_mode == MODE_BINARY)
+  if (f.file_mode == OPEN_BINARY)
     return transfer_block(true, n, position, given, source->text, source->len);
   if (!f.can_write) return raise_error(ERR_PATH_FILE_ACCESS);
   uint64_t length = uint64_t(source->len);
@@ -543,7 +545,7 @@ int64_t SEEK_FUNCTION(int32_t n) {
   int32_t r = file_number_checked(n);
   if (r < 0) return 0;
   const RtFile& f = file_table[r];
-  if (f.file_mode == MODE_RANDOM) return int64_t(f.position / f.record_length + 1);
+  if (f.file_mode == OPEN_RANDOM) return int64_t(f.position / f.record_length + 1);
   return int64_t(f.position + 1);
 }
 
@@ -556,8 +558,8 @@ int64_t LOC(int32_t n) {
     return pf_serial_waiting(handle_table[r].fd) + (handle_table[r].pushback >= 0 ? 1 : 0);
   }
   switch (f.file_mode) {
-    case MODE_RANDOM: return int64_t(f.position / f.record_length + 1);
-    case MODE_BINARY: return int64_t(f.position);
+    case OPEN_RANDOM: return int64_t(f.position / f.record_length + 1);
+    case OPEN_BINARY: return int64_t(f.position);
     default: return f.position == 0 ? 1 : int64_t((f.position - 1) / 128 + 1);
   }
 }
@@ -579,7 +581,7 @@ int32_t EOF_FUNCTION(int32_t n) {
   int32_t r = file_number_checked(n);
   if (r < 0) return 0;
   RtFile& f = file_table[r];
-  if (f.file_mode != MODE_INPUT) return f.at_eof ? -1 : 0;
+  if (f.file_mode != OPEN_INPUT) return f.at_eof ? -1 : 0;
   if (f.at_eof) return -1;
   if (f.com_port)
     return handle_table[r].pushback < 0 && pf_serial_waiting(handle_table[r].fd) == 0 ? -1 : 0;
@@ -610,8 +612,8 @@ void lock_statement(bool lock, int32_t n, int64_t first, int64_t last, int32_t p
   if (r < 0) return;
   const RtFile& f = file_table[r];
   int64_t from = -1, to = -1;
-  if (f.file_mode <= MODE_BINARY && (passed & 3)) {
-    uint64_t unit = f.file_mode == MODE_RANDOM ? f.record_length : 1;
+  if (f.file_mode <= OPEN_BINARY && (passed & 3)) {
+    uint64_t unit = f.file_mode == OPEN_RANDOM ? f.record_length : 1;
     int64_t a = passed & 1 ? first : 1;
     int64_t b = passed & 2 ? last : a;
     if (a < 1 || b < 1) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
