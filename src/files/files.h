@@ -77,7 +77,6 @@ int32_t file_seek(int32_t record, int64_t offset);
 int64_t file_tell(int32_t record);       // position, or -2
 int64_t file_size(int32_t record);       // size, or -2 / -3
 int32_t file_at_end(int32_t record);     // 1 when position >= size, 0, or -2
-int32_t file_eof_flag(int32_t record);   // 1 if at_eof
 // first -1 = from 0; last -1 = to the end of all offsets.
 int32_t file_lock(int32_t record, int64_t first, int64_t last);
 int32_t file_unlock(int32_t record, int64_t first, int64_t last);

@@ -11,41 +11,11 @@
 
 namespace {
 
-// The sequential reader with the read-ahead taken inline (the common case).
-struct Reader {
-  int32_t record;
-  int32_t status = FILE_OK;
-
-  int peek() {
-    RtFile& f = file_table[record];
-    FileHandle& h = handle_table[record];
-    if (h.kind == 1 && f.position >= h.start && f.position < h.start + h.length) {
-      int c = h.data[f.position - h.start];
-      if (c != 26) return c;
-    }
-    return seq_peek(record, &status);
-  }
-  int get() {
-    int c = peek();
-    if (c >= 0) {
-      RtFile& f = file_table[record];
-      handle_table[record].pushback = -1;
-      f.position++;
-      f.at_eof = 0;
-    }
-    return c;
-  }
-  void line_end(int first) {
-    int c = peek();
-    if ((first == 13 && c == 10) || (first == 10 && c == 13)) get();
-  }
-};
-
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // After a number: skip to the next comma or line end (consumed); a space followed by
 // anything else ends the skipping there, and that byte starts the next field.
-void skip_tail(Reader& in) {
+void skip_tail(SeqReader& in) {
   for (;;) {
     int c = in.peek();
     if (c < 0) return;
@@ -59,7 +29,7 @@ void skip_tail(Reader& in) {
   }
 }
 
-void input_string(Reader& in, RtString* target) {
+void input_string(SeqReader& in, RtString* target) {
   int c = in.peek();
   while (c == ' ' || c == '\t') {
     in.get();
@@ -110,7 +80,7 @@ struct NumberField {
   bool overflow = false;
 };
 
-void read_radix(Reader& in, NumberField& n, int base) {
+void read_radix(SeqReader& in, NumberField& n, int base) {
   n.radix = true;
   int significant = 0;
   for (;;) {
@@ -128,7 +98,7 @@ void read_radix(Reader& in, NumberField& n, int base) {
   }
 }
 
-void read_number(Reader& in, NumberField& n) {
+void read_number(SeqReader& in, NumberField& n) {
   int c = in.peek();
   if (c == '&') {
     in.get();
@@ -224,7 +194,7 @@ void store_integer(void* target, int bits, uint64_t magnitude, bool negative) {
   else *static_cast<uint64_t*>(target) = v;
 }
 
-void input_number(Reader& in, void* target, int32_t type) {
+void input_number(SeqReader& in, void* target, int32_t type) {
   int c = in.peek();
   while (c == ' ') {
     in.get();
@@ -318,7 +288,7 @@ void INPUT_FILE(int32_t n, void* target, int32_t type) {
                                      : bits == 8 || bits == 16 || bits == 32 || bits == 64;
     if (!known || (type & TYPE_BIT_FIELD)) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   }
-  Reader in{r};
+  SeqReader in(r);
   if (type_is_string(type)) return input_string(in, static_cast<RtString*>(target));
   input_number(in, target, type);
 }

@@ -72,54 +72,6 @@ int32_t file_number_checked(int32_t n) {
   return file_number_record(n);
 }
 
-// ---- sequential bytes ----
-
-int seq_peek(int32_t record, int32_t* status) {
-  RtFile& f = file_table[record];
-  FileHandle& h = handle_table[record];
-  int c;
-  if (h.kind == 1 && f.position >= h.start && f.position < h.start + h.length) {
-    c = h.data[f.position - h.start];
-  } else {
-    uint8_t b;
-    uint64_t got;
-    *status = file_transfer_in(record, &b, 1, &got);
-    if (*status != FILE_OK) return -2;
-    if (got == 0) {
-      f.at_eof = 1;
-      return -1;
-    }
-    seq_unget(record, b);
-    c = b;
-  }
-  if (c == 26) {
-    f.at_eof = 1;
-    return -1;
-  }
-  return c;
-}
-
-int seq_get(int32_t record, int32_t* status) {
-  int c = seq_peek(record, status);
-  if (c < 0) return c;
-  RtFile& f = file_table[record];
-  handle_table[record].pushback = -1;
-  f.position++;
-  f.at_eof = 0;
-  return c;
-}
-
-void seq_unget(int32_t record, int byte) {
-  RtFile& f = file_table[record];
-  if (f.com_port) handle_table[record].pushback = byte;
-  f.position--;
-}
-
-void seq_line_end(int32_t record, int first, int32_t* status) {
-  int c = seq_peek(record, status);
-  if ((first == 13 && c == 10) || (first == 10 && c == 13)) seq_get(record, status);
-}
-
 // ---- OPEN, CLOSE, FREEFILE, KILL ----
 
 void OPEN(RtString* name, OpenMode mode, OpenAccess access, OpenLock lock, int32_t n,
@@ -277,58 +229,57 @@ void PRINT_FILE(int32_t n, RtString* text, uint8_t space, uint8_t zone, uint8_t 
   }
 }
 
+namespace {
+
+// The run of the buffered span up to a line end or a 26: its length, and whether such a
+// byte ends it within the span.
+uint64_t line_run(ByteSpan s, bool* ended) {
+  uint64_t n = 0;
+  while (n < s.length && s.data[n] != 13 && s.data[n] != 10 && s.data[n] != 26) n++;
+  *ended = n < s.length;
+  return n;
+}
+
+}  // namespace
+
 void LINE_INPUT_FILE(int32_t n, RtString* target) {
   if (error_pending()) return;
   int32_t r = sequential_record(n);
   if (r < 0) return;
-  RtFile& f = file_table[r];
-  FileHandle& h = handle_table[r];
-  int32_t status = FILE_OK;
-  // The usual case: the whole line and its line end lie in the read-ahead.
-  if (h.kind == 1 && f.position >= h.start && f.position < h.start + h.length) {
-    const uint8_t* p = h.data + (f.position - h.start);
-    const uint8_t* end = h.data + h.length;
-    const uint8_t* q = p;
-    while (q < end && *q != 13 && *q != 10 && *q != 26) q++;
-    if (q < end && *q != 26) {
-      assign_bytes(target, p, size_t(q - p));
-      f.position += uint64_t(q - p) + 1;
-      f.at_eof = 0;
-      if (q + 1 < end) {
-        if ((*q == 13 && q[1] == 10) || (*q == 10 && q[1] == 13)) f.position++;
-      } else {
-        seq_line_end(r, *q, &status);
-        if (status != FILE_OK) raise_error(status_error(status));
-      }
-      return;
-    }
+  SeqReader in(r);
+  // The usual case: the whole line and its line end lie in the buffered span.
+  ByteSpan s = file_buffered(r);
+  bool ended;
+  uint64_t run = line_run(s, &ended);
+  if (ended && s.data[run] != 26) {
+    uint8_t end = s.data[run];
+    assign_bytes(target, s.data, size_t(run));
+    file_consume(r, run + 1);
+    in.line_end(end);
+    if (in.status != FILE_OK) raise_error(status_error(in.status));
+    return;
   }
-  int c = seq_peek(r, &status);
-  if (c == -2) return raise_error(status_error(status));
+  int c = in.peek();
+  if (c == -2) return raise_error(status_error(in.status));
   if (c == -1) {
     string_assign(target, empty_temp());
     return raise_error(ERR_INPUT_PAST_END);
   }
   line_text.clear();
   for (;;) {
-    // Whole runs of the read-ahead at once, up to a line end or a 26.
-    if (h.kind == 1 && f.position >= h.start && f.position < h.start + h.length) {
-      const uint8_t* p = h.data + (f.position - h.start);
-      const uint8_t* end = h.data + h.length;
-      const uint8_t* q = p;
-      while (q < end && *q != 13 && *q != 10 && *q != 26) q++;
-      if (q > p) {
-        line_text.append(reinterpret_cast<const char*>(p), size_t(q - p));
-        f.position += uint64_t(q - p);
-        f.at_eof = 0;
-        if (q == end) continue;
-      }
+    // Whole runs of the buffered span at once, up to a line end or a 26.
+    s = file_buffered(r);
+    run = line_run(s, &ended);
+    if (run > 0) {
+      line_text.append(reinterpret_cast<const char*>(s.data), size_t(run));
+      file_consume(r, run);
+      if (!ended) continue;
     }
-    c = seq_get(r, &status);
-    if (c == -2) return raise_error(status_error(status));
+    c = in.get();
+    if (c == -2) return raise_error(status_error(in.status));
     if (c == -1) break;
     if (c == 13 || c == 10) {
-      seq_line_end(r, c, &status);
+      in.line_end(c);
       break;
     }
     line_text.push_back(char(c));
@@ -384,14 +335,23 @@ RtString* INPUT_STRING(int32_t count, int32_t n, int32_t file_given) {
     string_free(result);
     return shorter;
   }
-  for (int32_t i = 0; i < count; i++) {
-    int32_t status = FILE_OK;
-    int c = seq_get(r, &status);
+  SeqReader in(r);
+  for (int32_t i = 0; i < count;) {
+    ByteSpan s = file_buffered(r);
+    uint64_t run = 0;
+    while (run < s.length && run < uint64_t(count - i) && s.data[run] != 26) run++;
+    if (run > 0) {
+      std::memcpy(result->text + i, s.data, size_t(run));
+      file_consume(r, run);
+      i += int32_t(run);
+      continue;
+    }
+    int c = in.get();
     if (c < 0) {
-      raise_error(c == -2 ? status_error(status) : ERR_INPUT_PAST_END);
+      raise_error(c == -2 ? status_error(in.status) : ERR_INPUT_PAST_END);
       return empty_temp();
     }
-    result->text[i] = uint8_t(c);
+    result->text[i++] = uint8_t(c);
   }
   return result;
 }
@@ -554,9 +514,7 @@ int64_t LOC(int32_t n) {
   int32_t r = file_number_checked(n);
   if (r < 0) return 0;
   const RtFile& f = file_table[r];
-  if (f.com_port) {
-    return pf_serial_waiting(handle_table[r].fd) + (handle_table[r].pushback >= 0 ? 1 : 0);
-  }
+  if (f.com_port) return file_bytes_waiting(r);
   switch (f.file_mode) {
     case OPEN_RANDOM: return int64_t(f.position / f.record_length + 1);
     case OPEN_BINARY: return int64_t(f.position);
@@ -583,20 +541,13 @@ int32_t EOF_FUNCTION(int32_t n) {
   RtFile& f = file_table[r];
   if (f.file_mode != OPEN_INPUT) return f.at_eof ? -1 : 0;
   if (f.at_eof) return -1;
-  if (f.com_port)
-    return handle_table[r].pushback < 0 && pf_serial_waiting(handle_table[r].fd) == 0 ? -1 : 0;
+  if (f.com_port) return file_bytes_waiting(r) == 0 ? -1 : 0;
   if (!f.can_read) return file_at_end(r) ? -1 : 0;
   // At the end of the data, or before a closing 26.
-  const FileHandle& h = handle_table[r];
-  if (h.kind == 1 && f.position >= h.start && f.position < h.start + h.length) {
-    if (h.data[f.position - h.start] != 26) return 0;
-    f.at_eof = 1;  // as the sequential reader marks a 26
-    return -1;
-  }
-  int32_t status = FILE_OK;
-  int c = seq_peek(r, &status);
+  SeqReader in(r);
+  int c = in.peek();
   if (c == -2) {
-    raise_error(status_error(status));
+    raise_error(status_error(in.status));
     return 0;
   }
   return c < 0 ? -1 : 0;
