@@ -607,7 +607,7 @@ int32_t file_lock(int32_t record, int64_t first, int64_t last) {
     const LockedRange& l = h.locks[i];
     if (start < end_of(l.first, l.length) && l.first < end_of(start, length)) return FILE_DENIED;
   }
-  int s = pf_lock_range(h.fd, f.can_read, f.can_write, start, length);
+  int s = pf_lock_range(h.fd, f.can_write, start, length);
   if (s != 0) return s == -4 ? FILE_NEGATIVE : s == -7 ? FILE_DENIED : FILE_IO_ERROR;
   if (h.lock_count == h.lock_capacity) {
     h.lock_capacity = h.lock_capacity ? h.lock_capacity * 2 : 4;

@@ -192,12 +192,11 @@ int pf_share_claim(int fd, bool readable, bool writable, bool deny_read, bool de
   return status;
 }
 
-int pf_lock_range(int fd, bool readable, bool writable, uint64_t first, uint64_t length) {
+int pf_lock_range(int fd, bool writable, uint64_t first, uint64_t length) {
   uint64_t len;
   if (!data_range(first, length, &len)) return PF_NEGATIVE;
   if (writable) return set_lock(fd, F_WRLCK, first, len);
   // A read-only open can only take a shared lock; test first so that it excludes as well.
-  (void)readable;
   int held = held_by_other(fd, first, len);
   if (held != 0) return held > 0 ? PF_DENIED : PF_IO_ERROR;
   return set_lock(fd, F_RDLCK, first, len);

@@ -43,8 +43,9 @@ bool pf_identity(int fd, PfIdentity* id);
 int pf_share_claim(int fd, bool readable, bool writable, bool deny_read, bool deny_write);
 
 // Byte ranges are [first, first + length); length 0 means up to the end of all offsets.
-// pf_lock_range takes the range for this open alone (PF_DENIED when another open holds any of it).
-int pf_lock_range(int fd, bool readable, bool writable, uint64_t first, uint64_t length);
+// pf_lock_range takes the range for this open alone (PF_DENIED when another open holds any
+// of it); a writable open takes it exclusively, a read-only one shared.
+int pf_lock_range(int fd, bool writable, uint64_t first, uint64_t length);
 int pf_unlock_range(int fd, uint64_t first, uint64_t length);
 // 1 when another open holds a lock over part of the range (a data range, or with
 // any_claims also the sharing records), 0 when none does, PF_IO_ERROR when the system
