@@ -608,7 +608,7 @@ int32_t file_lock(int32_t record, int64_t first, int64_t last) {
     if (start < end_of(l.first, l.length) && l.first < end_of(start, length)) return FILE_DENIED;
   }
   int s = pf_lock_range(h.fd, f.can_write, start, length);
-  if (s != 0) return s == -4 ? FILE_NEGATIVE : s == -7 ? FILE_DENIED : FILE_IO_ERROR;
+  if (s != 0) return s == PF_NEGATIVE ? FILE_NEGATIVE : s == PF_DENIED ? FILE_DENIED : FILE_IO_ERROR;
   if (h.lock_count == h.lock_capacity) {
     h.lock_capacity = h.lock_capacity ? h.lock_capacity * 2 : 4;
     h.locks = static_cast<LockedRange*>(
@@ -631,7 +631,7 @@ int32_t file_unlock(int32_t record, int64_t first, int64_t last) {
   for (uint32_t i = 0; i < h.lock_count; i++) {
     if (h.locks[i].first != start || h.locks[i].length != length) continue;
     int s = pf_unlock_range(h.fd, start, length);
-    if (s != 0) return s == -7 ? FILE_DENIED : FILE_IO_ERROR;
+    if (s != 0) return s == PF_DENIED ? FILE_DENIED : FILE_IO_ERROR;
     h.locks[i] = h.locks[--h.lock_count];
     return FILE_OK;
   }
