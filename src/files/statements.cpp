@@ -5,10 +5,7 @@
 
 #include "files/file_internal.h"
 #include "frame/errors.h"
-#include "frame/events.h"
-#include "frame/flags.h"
 #include "input/timing.h"
-#include "platform/platform.h"
 #include "strings/strings.h"
 
 namespace {
@@ -290,22 +287,7 @@ void LINE_INPUT_FILE(int32_t n, RtString* target) {
 
 RtString* INPUT_STRING(int32_t count, int32_t n, int32_t file_given) {
   if (error_pending()) return empty_temp();
-  if (!file_given) {
-    if (count < 0) {
-      raise_error(ERR_BAD_FILE_NAME_OR_NUMBER);
-      return empty_temp();
-    }
-    std::string bytes;
-    flush_held_output();
-    while (int32_t(bytes.size()) < count && !shutting_down.load(std::memory_order_acquire)) {
-      uint32_t mark = string_mark();
-      RtString* key = INKEY();
-      if (key->len > 0) bytes.push_back(char(key->text[0]));
-      string_cleanup(mark, 0);
-      if (int32_t(bytes.size()) < count) platform_sleep_ms(1);
-    }
-    return string_from_bytes(bytes.data(), int32_t(bytes.size()));
-  }
+  if (!file_given) return keyboard_input_string(count);
   int32_t r = file_number_checked(n);
   if (r < 0) return empty_temp();
   RtFile& f = file_table[r];

@@ -17,6 +17,9 @@ void wake_sleepers();  // wake_flag = 1 and wake a SLEEP in progress (the dispat
 // INKEY$: a temp string of 0, 1 or 2 bytes; never waits for a key. Repeated empty calls
 // rest up to 1 ms for the next key so a polling loop does not burn the processor.
 RtString* INKEY();
+// INPUT$(count) without a file: waits for count keys and returns the first byte of each
+// (held file writes go out first); cut short by the shutdown. Error 52 for count < 0.
+RtString* keyboard_input_string(int32_t count);
 // The oldest key-hit code (press positive, release negative), 0 when none.
 int32_t next_key_hit();
 // SLEEP [seconds]: passed 0 = no argument. Ends at the limit, at a key press, at a timer
