@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
 
   double print_ms = best_ms([&] {
     uint32_t mark = string_mark();
-    OPEN(text(ours), 4, 0, 0, 1, 0, 0);
+    OPEN(text(ours), OPEN_OUTPUT, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 1, 0, 0);
     RtString* t = text(line);
     for (int i = 0; i < LINES; i++) PRINT_FILE(1, t, 0, 0, 1);
     CLOSE(1, 1);
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   size_t total = 0;
   double line_input_ms = best_ms([&] {
     uint32_t mark = string_mark();
-    OPEN(text(ours), 3, 0, 0, 1, 0, 0);
+    OPEN(text(ours), OPEN_INPUT, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 1, 0, 0);
     RtString* v = string_new(0, 0);
     total = 0;
     while (!EOF_FUNCTION(1)) {
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   double sum = 0;
   double input_ms = best_ms([&] {
     uint32_t mark = string_mark();
-    OPEN(text(numbers), 3, 0, 0, 1, 0, 0);
+    OPEN(text(numbers), OPEN_INPUT, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 1, 0, 0);
     sum = 0;
     for (int i = 0; i < NUMBERS; i++) {
       double x;

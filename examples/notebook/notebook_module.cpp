@@ -69,14 +69,14 @@ void notebook_main() {
   statement_end(10);
   print_statement({literal("Notebook (an empty line ends)")}, true);
   statement_end_temps(mark, 20);
-  OPEN(literal("notebook.txt"), 5, 0, 0, 1, 0, 0);
+  OPEN(literal("notebook.txt"), OPEN_APPEND, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 1, 0, 0);
   CLOSE(1, 1);
   statement_end_temps(mark, 30);
 
 line_40:
   line_input_one(mark, literal("> "), entry, 40);
   if (if_line(50, string_cleanup(mark, string_equal(entry, literal(""))))) goto line_90;
-  OPEN(literal("notebook.txt"), 5, 0, 0, 1, 0, 0);
+  OPEN(literal("notebook.txt"), OPEN_APPEND, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 1, 0, 0);
   statement_end_temps(mark, 60);
   PRINT_FILE(1, entry, 0, 0, 1);
   statement_end(70);
@@ -87,7 +87,7 @@ line_40:
 line_90:
   print_statement({literal("The notebook:")}, true);
   statement_end_temps(mark, 90);
-  OPEN(literal("notebook.txt"), 3, 0, 0, 1, 0, 0);
+  OPEN(literal("notebook.txt"), OPEN_INPUT, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 1, 0, 0);
   statement_end_temps(mark, 100);
   while (if_line(110, EOF_FUNCTION(1) == 0 ? -1 : 0)) {
     LINE_INPUT_FILE(1, entry);
@@ -101,7 +101,7 @@ line_90:
 
   print_statement({literal("Address book (an empty name ends)")}, true);
   statement_end_temps(mark, 160);
-  OPEN(literal("address.dat"), 1, 0, 0, 2, 40, 1);
+  OPEN(literal("address.dat"), OPEN_RANDOM, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 2, 40, 1);
   statement_end_temps(mark, 170);
   FIELD(2, {{24, name}, {16, phone}});
   statement_end(180);

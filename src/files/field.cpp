@@ -29,7 +29,7 @@ RtFile* binding_record(const FieldBinding* b) {
   int32_t r = file_number_record(b->file_number);
   RtFile* f = file_record(r);
   if (!f || f->open_id != b->open_id) return nullptr;
-  if (f->file_mode != 1) platform_exit(7701);  // a bound record that is not RANDOM
+  if (f->file_mode != OPEN_RANDOM) platform_exit(7701);  // a bound record that is not RANDOM
   return f;
 }
 
@@ -88,12 +88,12 @@ void record_transfer(bool put, int32_t n, int64_t record, int32_t given) {
   int32_t r = file_number_checked(n);
   if (r < 0) return;
   RtFile& f = file_table[r];
-  if (f.file_mode != 1) return raise_error(54);
-  if (put ? !f.can_write : !f.can_read) return raise_error(75);
+  if (f.file_mode != OPEN_RANDOM) return raise_error(ERR_BAD_FILE_MODE);
+  if (put ? !f.can_write : !f.can_read) return raise_error(ERR_PATH_FILE_ACCESS);
   int64_t offset = -1;
   if (given) {
     if (record < 1 || uint64_t(record - 1) > uint64_t(INT64_MAX) / f.record_length)
-      return raise_error(63);
+      return raise_error(ERR_BAD_RECORD_NUMBER);
     offset = int64_t(uint64_t(record - 1) * f.record_length);
   }
   int32_t status = put ? file_write(r, offset, f.record_buffer, int64_t(f.record_length))
@@ -124,12 +124,12 @@ void FIELD(int32_t n, std::initializer_list<FieldItem> items) {
   int32_t r = file_number_checked(n);
   if (r < 0) return;
   RtFile& f = file_table[r];
-  if (f.file_mode != 1) return raise_error(54);
+  if (f.file_mode != OPEN_RANDOM) return raise_error(ERR_BAD_FILE_MODE);
   uint64_t offset = 0;
   for (const FieldItem& item : items) {
-    if (item.width < 0) return raise_error(5);
+    if (item.width < 0) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     if (uint64_t(item.width) > f.record_length - offset || item.width > INT32_MAX)
-      return raise_error(50);
+      return raise_error(ERR_FIELD_OVERFLOW);
     RtString* s = item.variable;
     unbind(s);
     auto* b = static_cast<FieldBinding*>(file_alloc(nullptr, sizeof(FieldBinding), CRITICAL_FILE_BUFFERS));

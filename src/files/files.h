@@ -17,20 +17,22 @@
 #include <initializer_list>
 
 #include "strings/write_items.h"
+#include "platform/platform_files.h"
 
 struct RtString;  // strings/strings.h
 
 // ---- Handle-layer statuses --------------------------------------------------------------
-constexpr int32_t FILE_OK = 0;
+// -3 to -9 are the platform's file statuses, taken over as they are.
+constexpr int32_t FILE_OK = PF_OK;
 constexpr int32_t FILE_SHORT_WRITE = -1;     // fewer bytes written than asked
 constexpr int32_t FILE_BAD_RECORD = -2;      // not an open record
-constexpr int32_t FILE_NO_ACCESS = -3;       // access not granted / cannot position or measure
-constexpr int32_t FILE_NEGATIVE = -4;        // a negative offset, size or range
-constexpr int32_t FILE_NOT_FOUND = -5;       // file not found (any other open failure)
-constexpr int32_t FILE_PATH_NOT_FOUND = -6;
-constexpr int32_t FILE_DENIED = -7;          // access denied, sharing or lock violation
-constexpr int32_t FILE_NO_DEVICE = -8;       // device not available (serial port)
-constexpr int32_t FILE_IO_ERROR = -9;
+constexpr int32_t FILE_NO_ACCESS = PF_NO_ACCESS;    // access not granted / cannot position or measure
+constexpr int32_t FILE_NEGATIVE = PF_NEGATIVE;      // a negative offset, size or range
+constexpr int32_t FILE_NOT_FOUND = PF_NOT_FOUND;    // file not found (any other open failure)
+constexpr int32_t FILE_PATH_NOT_FOUND = PF_PATH_NOT_FOUND;
+constexpr int32_t FILE_DENIED = PF_DENIED;          // access denied, sharing or lock violation
+constexpr int32_t FILE_NO_DEVICE = PF_NO_DEVICE;    // device not available (serial port)
+constexpr int32_t FILE_IO_ERROR = PF_IO_ERROR;
 constexpr int32_t FILE_END = -10;            // a read came up short
 constexpr int32_t FILE_BAD_DEVICE_NAME = -11;  // a serial name with bad parameters
 
@@ -43,7 +45,7 @@ struct RtFile {
   uint64_t position;       // offset of the next read or write
   uint8_t at_eof;          // the last read came up short
   int32_t file_number;     // 0 = none
-  uint8_t file_mode;       // 1 RANDOM, 2 BINARY, 3 INPUT, 4 OUTPUT or APPEND
+  uint8_t file_mode;       // OPEN_RANDOM, OPEN_BINARY, OPEN_INPUT, OPEN_OUTPUT (APPEND too)
   uint64_t record_length;  // RANDOM; default 128
   uint8_t* record_buffer;  // RANDOM record buffer
   RtString** field_list;   // strings bound by FIELD
@@ -76,7 +78,6 @@ int32_t file_seek(int32_t record, int64_t offset);
 int64_t file_tell(int32_t record);       // position, or -2
 int64_t file_size(int32_t record);       // size, or -2 / -3
 int32_t file_at_end(int32_t record);     // 1 when position >= size, 0, or -2
-int32_t file_eof_flag(int32_t record);   // 1 if at_eof
 // first -1 = from 0; last -1 = to the end of all offsets.
 int32_t file_lock(int32_t record, int64_t first, int64_t last);
 int32_t file_unlock(int32_t record, int64_t first, int64_t last);
@@ -94,9 +95,29 @@ int32_t serial_name_parse(const uint8_t* name, int32_t length, RtFile* settings)
 // ---- Statements -------------------------------------------------------------------------
 // String arguments are not consumed (the statement's cleanup releases temps).
 
-// mode 0/1 RANDOM, 2 BINARY, 3 INPUT, 4 OUTPUT, 5 APPEND; access 0 none, 1 READ WRITE,
-// 2 READ, 3 WRITE; lock 0 none, 1 SHARED, 2 LOCK READ WRITE, 3 LOCK READ, 4 LOCK WRITE.
-void OPEN(RtString* name, int32_t mode, int32_t access, int32_t lock, int32_t file_number,
+// OPEN's clauses. A mode, access or lock outside these values is error 5.
+enum OpenMode : int32_t {
+  OPEN_MODE_DEFAULT = 0,  // no FOR clause: RANDOM
+  OPEN_RANDOM = 1,
+  OPEN_BINARY = 2,
+  OPEN_INPUT = 3,
+  OPEN_OUTPUT = 4,
+  OPEN_APPEND = 5,
+};
+enum OpenAccess : int32_t {
+  OPEN_ACCESS_DEFAULT = 0,  // no ACCESS clause
+  OPEN_READ_WRITE = 1,
+  OPEN_READ = 2,
+  OPEN_WRITE = 3,
+};
+enum OpenLock : int32_t {
+  OPEN_LOCK_DEFAULT = 0,  // no lock clause
+  OPEN_SHARED = 1,
+  OPEN_LOCK_READ_WRITE = 2,
+  OPEN_LOCK_READ = 3,
+  OPEN_LOCK_WRITE = 4,
+};
+void OPEN(RtString* name, OpenMode mode, OpenAccess access, OpenLock lock, int32_t file_number,
           int64_t record_length, int32_t length_given);
 // OPEN mode$, #n, name$[, length]: R, B, I, O or A in either case.
 void OPEN_SHORT(RtString* mode, int32_t file_number, RtString* name, int64_t record_length,

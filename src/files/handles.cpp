@@ -73,9 +73,9 @@ bool valid(int32_t record) {
 // Writes held bytes to the file. Returns a status.
 int32_t flush_record(int32_t record) {
   FileHandle& h = handle_table[record];
-  if (h.kind != 2) return FILE_OK;
+  if (h.kind != BUFFER_WRITE) return FILE_OK;
   uint32_t n = h.length;
-  h.kind = 0;
+  h.kind = BUFFER_EMPTY;
   h.length = 0;
   held_writes--;
   if (held_writes == 0) disarm_flush_clock();
@@ -95,7 +95,7 @@ void check_shared(FileHandle& h) {
 void go_direct(int32_t record) {
   FileHandle& h = handle_table[record];
   flush_record(record);
-  h.kind = 0;
+  h.kind = BUFFER_EMPTY;
   h.length = 0;
   h.direct = 1;
 }
@@ -122,49 +122,27 @@ int32_t direct_write(FileHandle& h, uint64_t offset, const uint8_t* data, uint64
   return status;
 }
 
-}  // namespace
+// ---- ordinary files: through the buffer ----
 
-// Reads up to count bytes at the record's position into out; *got is what came (short at
-// the end of the file).
-int32_t file_transfer_in(int32_t record, uint8_t* out, uint64_t count, uint64_t* got) {
+int32_t ordinary_read(int32_t record, uint8_t* out, uint64_t count, uint64_t* got) {
   RtFile& f = file_table[record];
   FileHandle& h = handle_table[record];
   *got = 0;
-  if (f.com_port) {
-    int timeout = f.ds_timeout > 0 ? f.ds_timeout : 0;
-    uint64_t done = 0;
-    if (h.pushback >= 0 && count > 0) {
-      out[0] = uint8_t(h.pushback);
-      h.pushback = -1;
-      done = 1;
-    }
-    size_t n = 0;
-    int status = done < count ? pf_serial_read(h.fd, out + done, size_t(count - done), timeout, &n)
-                              : 0;
-    done += n;
-    // In ASC mode an end-of-file character ends what was received.
-    if (f.text_mode)
-      for (uint64_t i = 0; i < done; i++)
-        if (out[i] == 26) done = i;
-    *got = done;
-    f.position += done;
-    return status;
-  }
   int32_t status = flush_record(record);
   if (status != FILE_OK) return status;
   while (*got < count) {
     uint64_t want = count - *got;
-    if (h.kind == 1 && f.position >= h.start && f.position < h.start + h.length) {
-      uint64_t at = f.position - h.start, n = h.length - at;
-      if (n > want) n = want;
-      std::memcpy(out + *got, h.data + at, size_t(n));
+    ByteSpan held = file_buffered(record);
+    if (held.length > 0) {
+      uint64_t n = held.length < want ? held.length : want;
+      std::memcpy(out + *got, held.data, size_t(n));
       *got += n;
-      f.position += n;
+      file_consume(record, n);
       continue;
     }
     if (!h.direct) check_shared(h);
     if (h.direct || want >= FILE_BUFFER_SIZE) {
-      h.kind = 0;
+      h.kind = BUFFER_EMPTY;
       uint64_t n;
       status = direct_read(h, f.position, out + *got, want, &n);
       *got += n;
@@ -173,47 +151,28 @@ int32_t file_transfer_in(int32_t record, uint8_t* out, uint64_t count, uint64_t*
     }
     if (!h.data) h.data = static_cast<uint8_t*>(file_alloc(nullptr, FILE_BUFFER_SIZE, CRITICAL_FILE_BUFFERS));
     uint64_t n;
-    h.kind = 0;
+    h.kind = BUFFER_EMPTY;
     status = direct_read(h, f.position, h.data, FILE_BUFFER_SIZE, &n);
     if (status != FILE_OK) return status;
     if (n == 0) break;
-    h.kind = 1;
+    h.kind = BUFFER_READ;
     h.start = f.position;
     h.length = uint32_t(n);
   }
   return FILE_OK;
 }
 
-namespace {
-
-int32_t buffered_write(int32_t record, const uint8_t* data, uint64_t count, uint64_t* put) {
+int32_t ordinary_write(int32_t record, const uint8_t* data, uint64_t count, uint64_t* put) {
   RtFile& f = file_table[record];
   FileHandle& h = handle_table[record];
   *put = 0;
-  if (f.com_port) {
-    int32_t status = FILE_OK;
-    size_t n = 0;
-    if (f.text_mode && f.add_lf) {
-      // LF with ASC: every carriage return goes out followed by a line feed.
-      for (uint64_t i = 0; i < count && status == FILE_OK; i++) {
-        uint8_t pair[2] = {data[i], 10};
-        size_t len = data[i] == 13 ? 2 : 1;
-        status = pf_serial_write(h.fd, pair, len, f.cs_timeout, &n);
-        if (n < len) break;
-        (*put)++;
-      }
-    } else {
-      status = pf_serial_write(h.fd, data, size_t(count), f.cs_timeout, &n);
-      *put = n;
-    }
-    f.position += *put;
-    return status;
-  }
-  if (h.kind == 1) {
-    h.kind = 0;
+  h.holding = 0;
+  if (h.kind == BUFFER_READ) {
+    h.kind = BUFFER_EMPTY;
     h.length = 0;
   }
-  if (h.kind == 2 && f.position == h.start + h.length && h.length + count <= FILE_BUFFER_SIZE) {
+  if (h.kind == BUFFER_WRITE && f.position == h.start + h.length &&
+      h.length + count <= FILE_BUFFER_SIZE) {
     std::memcpy(h.data + h.length, data, size_t(count));
     h.length += uint32_t(count);
     f.position += count;
@@ -230,7 +189,7 @@ int32_t buffered_write(int32_t record, const uint8_t* data, uint64_t count, uint
   }
   if (!h.data) h.data = static_cast<uint8_t*>(file_alloc(nullptr, FILE_BUFFER_SIZE, CRITICAL_FILE_BUFFERS));
   std::memcpy(h.data, data, size_t(count));
-  h.kind = 2;
+  h.kind = BUFFER_WRITE;
   h.start = f.position;
   h.length = uint32_t(count);
   f.position += count;
@@ -239,12 +198,107 @@ int32_t buffered_write(int32_t record, const uint8_t* data, uint64_t count, uint
   return FILE_OK;
 }
 
+// Reads ahead at the position; a file without a buffer holds just the next byte.
+int32_t ordinary_fill(int32_t record) {
+  RtFile& f = file_table[record];
+  FileHandle& h = handle_table[record];
+  int32_t status = flush_record(record);
+  if (status != FILE_OK) return status;
+  if (file_buffered(record).length > 0) return FILE_OK;
+  if (!h.direct) check_shared(h);
+  uint64_t n;
+  h.kind = BUFFER_EMPTY;
+  if (h.direct) {
+    status = direct_read(h, f.position, &h.held_byte, 1, &n);
+    if (status != FILE_OK) return status;
+    if (n == 0) return FILE_END;
+    h.holding = 1;
+    h.held_at = f.position;
+    return FILE_OK;
+  }
+  if (!h.data) h.data = static_cast<uint8_t*>(file_alloc(nullptr, FILE_BUFFER_SIZE, CRITICAL_FILE_BUFFERS));
+  status = direct_read(h, f.position, h.data, FILE_BUFFER_SIZE, &n);
+  if (status != FILE_OK) return status;
+  if (n == 0) return FILE_END;
+  h.kind = BUFFER_READ;
+  h.start = f.position;
+  h.length = uint32_t(n);
+  return FILE_OK;
+}
+
+// ---- serial ports: straight to the port ----
+
+int32_t serial_read(int32_t record, uint8_t* out, uint64_t count, uint64_t* got) {
+  RtFile& f = file_table[record];
+  FileHandle& h = handle_table[record];
+  int timeout = f.ds_timeout > 0 ? f.ds_timeout : 0;
+  uint64_t done = 0;
+  if (h.holding && count > 0) {
+    out[0] = h.held_byte;
+    h.holding = 0;
+    done = 1;
+  }
+  size_t n = 0;
+  int status = done < count ? pf_serial_read(h.fd, out + done, size_t(count - done), timeout, &n)
+                            : 0;
+  done += n;
+  // In ASC mode an end-of-file character ends what was received.
+  if (f.text_mode)
+    for (uint64_t i = 0; i < done; i++)
+      if (out[i] == 26) done = i;
+  *got = done;
+  f.position += done;
+  return status;
+}
+
+int32_t serial_write(int32_t record, const uint8_t* data, uint64_t count, uint64_t* put) {
+  RtFile& f = file_table[record];
+  FileHandle& h = handle_table[record];
+  *put = 0;
+  int32_t status = FILE_OK;
+  size_t n = 0;
+  if (f.text_mode && f.add_lf) {
+    // LF with ASC: every carriage return goes out followed by a line feed.
+    for (uint64_t i = 0; i < count && status == FILE_OK; i++) {
+      uint8_t pair[2] = {data[i], 10};
+      size_t len = data[i] == 13 ? 2 : 1;
+      status = pf_serial_write(h.fd, pair, len, f.cs_timeout, &n);
+      if (n < len) break;
+      (*put)++;
+    }
+  } else {
+    status = pf_serial_write(h.fd, data, size_t(count), f.cs_timeout, &n);
+    *put = n;
+  }
+  f.position += *put;
+  return status;
+}
+
+// Receives the next byte and holds it (an end-of-file character in ASC mode is none).
+int32_t serial_fill(int32_t record) {
+  RtFile& f = file_table[record];
+  FileHandle& h = handle_table[record];
+  if (h.holding) return FILE_OK;
+  uint8_t b;
+  size_t n = 0;
+  int status = pf_serial_read(h.fd, &b, 1, f.ds_timeout > 0 ? f.ds_timeout : 0, &n);
+  if (status != 0) return status;
+  if (n == 0 || (f.text_mode && b == 26)) return FILE_END;
+  h.holding = 1;
+  h.held_byte = b;
+  h.held_at = f.position;
+  return FILE_OK;
+}
+
+const FileDevice ordinary_device = {ordinary_read, ordinary_write, ordinary_fill};
+const FileDevice serial_device = {serial_read, serial_write, serial_fill};
+
 int32_t take_record() {
   int32_t r;
   if (free_count > 0) {
     r = free_stack[--free_count];
   } else {
-    if (file_table_size == UINT32_MAX / 2) file_critical(CRITICAL_FILE_TABLES);
+    if (file_table_size == UINT32_MAX / 2) critical_error(CRITICAL_FILE_TABLES);
     uint32_t size = file_table_size ? file_table_size * 2 : 16;
     file_table = static_cast<RtFile*>(file_alloc(file_table, size * sizeof(RtFile), CRITICAL_FILE_TABLES));
     handle_table = static_cast<FileHandle*>(
@@ -268,14 +322,13 @@ int32_t take_record() {
   std::memset(&h, 0, sizeof(FileHandle));
   h.data = data;
   h.fd = -1;
-  h.pushback = -1;
   file_table[r].open_id = next_open_id++;
   return r;
 }
 
 void release_record(int32_t r) {
   file_table[r].is_open = 0;
-  if (free_count == free_capacity) file_critical(CRITICAL_FILE_TABLES);
+  if (free_count == free_capacity) critical_error(CRITICAL_FILE_TABLES);
   free_stack[free_count++] = r;
 }
 
@@ -301,6 +354,7 @@ int32_t open_serial(int32_t r, int32_t access) {
   if (status != 0) return FILE_NO_DEVICE;
   handle_table[r].fd = fd;
   handle_table[r].direct = 1;
+  handle_table[r].device = &serial_device;
   return FILE_OK;
 }
 
@@ -351,6 +405,7 @@ int32_t open_ordinary(int32_t r, const std::string& path, int32_t access, int32_
     }
   }
   check_shared(h);
+  h.device = &ordinary_device;
   return FILE_OK;
 }
 
@@ -370,28 +425,53 @@ int32_t lock_range(int64_t first, int64_t last, uint64_t* start, uint64_t* lengt
 
 }  // namespace
 
-[[noreturn]] void file_critical(int n) {
-  raise_error(n);
-  std::_Exit(0);
-}
-
 void* file_alloc(void* old, size_t bytes, int critical) {
   void* p = std::realloc(old, bytes ? bytes : 1);
-  if (!p) file_critical(critical);
+  if (!p) critical_error(critical);
   return p;
 }
 
 int status_error(int32_t status) {
   switch (status) {
-    case FILE_BAD_RECORD: return 258;
-    case FILE_NO_ACCESS: return 54;
-    case FILE_NEGATIVE: return 5;
-    case FILE_DENIED: return 70;
-    default: return 75;
+    case FILE_BAD_RECORD: return ERR_INVALID_HANDLE;
+    case FILE_NO_ACCESS: return ERR_BAD_FILE_MODE;
+    case FILE_NEGATIVE: return ERR_ILLEGAL_FUNCTION_CALL;
+    case FILE_DENIED: return ERR_PERMISSION_DENIED;
+    default: return ERR_PATH_FILE_ACCESS;
   }
 }
 
 RtFile* file_record(int32_t record) { return valid(record) ? &file_table[record] : nullptr; }
+
+void file_drop_held(int32_t record) {
+  if (!file_table[record].com_port) handle_table[record].holding = 0;
+}
+
+int64_t file_bytes_waiting(int32_t record) {
+  const FileHandle& h = handle_table[record];
+  return pf_serial_waiting(h.fd) + h.holding;
+}
+
+int SeqReader::peek_slow() {
+  ByteSpan s = file_buffered(record);
+  if (s.length == 0) {
+    int32_t filled = handle_table[record].device->fill(record);
+    if (filled == FILE_END) {
+      file_table[record].at_eof = 1;
+      return -1;
+    }
+    if (filled != FILE_OK) {
+      status = filled;
+      return -2;
+    }
+    s = file_buffered(record);
+  }
+  if (s.data[0] == 26) {
+    file_table[record].at_eof = 1;
+    return -1;
+  }
+  return s.data[0];
+}
 
 int32_t file_open(RtString* name, int32_t access, int32_t lock, int32_t creation) {
   install_hooks();
@@ -432,7 +512,8 @@ int32_t file_close(int32_t record) {
   f.field_count = f.field_capacity = 0;
   pf_close(h.fd);  // releases every lock of this open
   h.fd = -1;
-  h.kind = 0;
+  h.kind = BUFFER_EMPTY;
+  h.holding = 0;
   h.lock_count = 0;
   release_record(record);
   return status;
@@ -450,7 +531,7 @@ int32_t file_read(int32_t record, int64_t offset, void* buffer, int64_t count) {
   }
   auto* out = static_cast<uint8_t*>(buffer);
   uint64_t got = 0;
-  int32_t status = file_transfer_in(record, out, uint64_t(count), &got);
+  int32_t status = handle_table[record].device->read(record, out, uint64_t(count), &got);
   last_read = got;
   if (status != FILE_OK) return status;
   if (got < uint64_t(count)) {
@@ -474,7 +555,8 @@ int32_t file_write(int32_t record, int64_t offset, const void* data, int64_t cou
     if (status != FILE_OK) return status;
   }
   uint64_t put = 0;
-  int32_t status = buffered_write(record, static_cast<const uint8_t*>(data), uint64_t(count), &put);
+  int32_t status =
+      handle_table[record].device->write(record, static_cast<const uint8_t*>(data), uint64_t(count), &put);
   if (status != FILE_OK) return status;
   return put < uint64_t(count) ? FILE_SHORT_WRITE : FILE_OK;
 }
@@ -498,7 +580,7 @@ int64_t file_size(int32_t record) {
   FileHandle& h = handle_table[record];
   uint64_t size;
   if (pf_size(h.fd, &size) != 0) return FILE_NO_ACCESS;
-  if (h.kind == 2 && h.start + h.length > size) size = h.start + h.length;
+  if (h.kind == BUFFER_WRITE && h.start + h.length > size) size = h.start + h.length;
   return int64_t(size);
 }
 
@@ -508,8 +590,6 @@ int32_t file_at_end(int32_t record) {
   if (size < 0) return 0;
   return file_table[record].position >= uint64_t(size) ? 1 : 0;
 }
-
-int32_t file_eof_flag(int32_t record) { return valid(record) ? file_table[record].at_eof : 0; }
 
 int32_t file_lock(int32_t record, int64_t first, int64_t last) {
   if (!valid(record)) return FILE_BAD_RECORD;
@@ -527,8 +607,8 @@ int32_t file_lock(int32_t record, int64_t first, int64_t last) {
     const LockedRange& l = h.locks[i];
     if (start < end_of(l.first, l.length) && l.first < end_of(start, length)) return FILE_DENIED;
   }
-  int s = pf_lock_range(h.fd, f.can_read, f.can_write, start, length);
-  if (s != 0) return s == -4 ? FILE_NEGATIVE : s == -7 ? FILE_DENIED : FILE_IO_ERROR;
+  int s = pf_lock_range(h.fd, f.can_write, start, length);
+  if (s != 0) return s == PF_NEGATIVE ? FILE_NEGATIVE : s == PF_DENIED ? FILE_DENIED : FILE_IO_ERROR;
   if (h.lock_count == h.lock_capacity) {
     h.lock_capacity = h.lock_capacity ? h.lock_capacity * 2 : 4;
     h.locks = static_cast<LockedRange*>(
@@ -551,7 +631,7 @@ int32_t file_unlock(int32_t record, int64_t first, int64_t last) {
   for (uint32_t i = 0; i < h.lock_count; i++) {
     if (h.locks[i].first != start || h.locks[i].length != length) continue;
     int s = pf_unlock_range(h.fd, start, length);
-    if (s != 0) return s == -7 ? FILE_DENIED : FILE_IO_ERROR;
+    if (s != 0) return s == PF_DENIED ? FILE_DENIED : FILE_IO_ERROR;
     h.locks[i] = h.locks[--h.lock_count];
     return FILE_OK;
   }
@@ -571,7 +651,7 @@ void grow_map(int32_t n) {
   if (uint32_t(n) > map_size) {
     uint32_t size = map_size ? map_size : 16;
     while (size < uint32_t(n)) size = size > UINT32_MAX / 2 ? uint32_t(n) : size * 2;
-    number_map = static_cast<int32_t*>(file_alloc(number_map, size * sizeof(int32_t), CRITICAL_FILE_MAP));
+    number_map = static_cast<int32_t*>(file_alloc(number_map, size * sizeof(int32_t), CRITICAL_FILE_TABLES));
     for (uint32_t i = map_size; i < size; i++) number_map[i] = -1;
     map_size = size;
   }
@@ -608,7 +688,7 @@ void files_flush_writes() {
   if (held_writes == 0) return disarm_flush_clock();
   int32_t first_failure = FILE_OK;
   for (uint32_t i = 0; i < file_table_size && held_writes > 0; i++) {
-    if (!file_table[i].is_open || handle_table[i].kind != 2) continue;
+    if (!file_table[i].is_open || handle_table[i].kind != BUFFER_WRITE) continue;
     int32_t status = flush_record(int32_t(i));
     if (status != FILE_OK && first_failure == FILE_OK) first_failure = status;
   }

@@ -11,41 +11,11 @@
 
 namespace {
 
-// The sequential reader with the read-ahead taken inline (the common case).
-struct Reader {
-  int32_t record;
-  int32_t status = FILE_OK;
-
-  int peek() {
-    RtFile& f = file_table[record];
-    FileHandle& h = handle_table[record];
-    if (h.kind == 1 && f.position >= h.start && f.position < h.start + h.length) {
-      int c = h.data[f.position - h.start];
-      if (c != 26) return c;
-    }
-    return seq_peek(record, &status);
-  }
-  int get() {
-    int c = peek();
-    if (c >= 0) {
-      RtFile& f = file_table[record];
-      handle_table[record].pushback = -1;
-      f.position++;
-      f.at_eof = 0;
-    }
-    return c;
-  }
-  void line_end(int first) {
-    int c = peek();
-    if ((first == 13 && c == 10) || (first == 10 && c == 13)) get();
-  }
-};
-
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // After a number: skip to the next comma or line end (consumed); a space followed by
 // anything else ends the skipping there, and that byte starts the next field.
-void skip_tail(Reader& in) {
+void skip_tail(SeqReader& in) {
   for (;;) {
     int c = in.peek();
     if (c < 0) return;
@@ -59,7 +29,7 @@ void skip_tail(Reader& in) {
   }
 }
 
-void input_string(Reader& in, RtString* target) {
+void input_string(SeqReader& in, RtString* target) {
   int c = in.peek();
   while (c == ' ' || c == '\t') {
     in.get();
@@ -68,7 +38,7 @@ void input_string(Reader& in, RtString* target) {
   if (c == -2) return raise_error(status_error(in.status));
   if (c == -1) {
     string_assign(target, string_from_bytes(nullptr, 0));
-    return raise_error(62);
+    return raise_error(ERR_INPUT_PAST_END);
   }
   static std::string field;
   field.clear();
@@ -110,7 +80,7 @@ struct NumberField {
   bool overflow = false;
 };
 
-void read_radix(Reader& in, NumberField& n, int base) {
+void read_radix(SeqReader& in, NumberField& n, int base) {
   n.radix = true;
   int significant = 0;
   for (;;) {
@@ -128,7 +98,7 @@ void read_radix(Reader& in, NumberField& n, int base) {
   }
 }
 
-void read_number(Reader& in, NumberField& n) {
+void read_number(SeqReader& in, NumberField& n) {
   int c = in.peek();
   if (c == '&') {
     in.get();
@@ -224,19 +194,19 @@ void store_integer(void* target, int bits, uint64_t magnitude, bool negative) {
   else *static_cast<uint64_t*>(target) = v;
 }
 
-void input_number(Reader& in, void* target, int32_t type) {
+void input_number(SeqReader& in, void* target, int32_t type) {
   int c = in.peek();
   while (c == ' ') {
     in.get();
     c = in.peek();
   }
   if (c == -2) return raise_error(status_error(in.status));
-  if (c == -1) return raise_error(62);
+  if (c == -1) return raise_error(ERR_INPUT_PAST_END);
   NumberField n;
   read_number(in, n);
   skip_tail(in);
   if (in.status != FILE_OK) return raise_error(status_error(in.status));
-  if (n.overflow) return raise_error(6);
+  if (n.overflow) return raise_error(ERR_OVERFLOW);
 
   if (type_is_float(type)) {
     long double value = 0;
@@ -244,9 +214,9 @@ void input_number(Reader& in, void* target, int32_t type) {
       value = (long double)n.radix_value;
     } else if (!n.digits.empty()) {
       std::string d = n.digits.substr(0, 17);
-      if (n.exponent > 308) return raise_error(6);
+      if (n.exponent > 308) return raise_error(ERR_OVERFLOW);
       if (n.exponent == 308 && compare_digits(d + std::string(17 - d.size(), '0'), "17976931348623157") > 0)
-        return raise_error(6);
+        return raise_error(ERR_OVERFLOW);
       if (n.exponent >= -324) {
         std::string text = d.substr(0, 1) + "." + d.substr(1) + "e" + std::to_string(n.exponent);
         value = std::strtold(text.c_str(), nullptr);
@@ -256,11 +226,11 @@ void input_number(Reader& in, void* target, int32_t type) {
     if (n.negative) value = -value;
     int bits = type_size_bits(type);
     if (bits == 32) {
-      if (std::fabs(value) > 3.402823466E+38L) return raise_error(6);
+      if (std::fabs(value) > 3.402823466E+38L) return raise_error(ERR_OVERFLOW);
       *static_cast<float*>(target) = float(value);
     } else if (bits == 64) {
       double v = double(value);
-      if (std::isinf(v)) return raise_error(6);
+      if (std::isinf(v)) return raise_error(ERR_OVERFLOW);
       *static_cast<double*>(target) = v;
     } else {
       *static_cast<long double*>(target) = value;
@@ -279,11 +249,11 @@ void input_number(Reader& in, void* target, int32_t type) {
     bool round_up;
     std::string whole = integer_part(n, &round_up);
     // Beyond 2^64 nothing fits; within it the exact value is computed in 128 bits.
-    if (whole.size() > 20 || compare_digits(whole, "18446744073709551615") > 0) return raise_error(6);
+    if (whole.size() > 20 || compare_digits(whole, "18446744073709551615") > 0) return raise_error(ERR_OVERFLOW);
     unsigned __int128 v = 0;
     for (char d : whole) v = v * 10 + unsigned(d - '0');
     if (round_up) v++;
-    if (v > UINT64_MAX) return raise_error(6);
+    if (v > UINT64_MAX) return raise_error(ERR_OVERFLOW);
     magnitude = uint64_t(v);
   }
   if (magnitude == 0) negative = false;
@@ -297,7 +267,7 @@ void input_number(Reader& in, void* target, int32_t type) {
     uint64_t limit = uint64_t(1) << (bits - 1);
     fits = magnitude <= (negative ? limit : limit - 1);
   }
-  if (!fits) return raise_error(6);
+  if (!fits) return raise_error(ERR_OVERFLOW);
   store_integer(target, bits, magnitude, negative);
 }
 
@@ -308,17 +278,17 @@ void INPUT_FILE(int32_t n, void* target, int32_t type) {
   int32_t r = file_number_checked(n);
   if (r < 0) return;
   const RtFile& f = file_table[r];
-  if (f.file_mode != 3) return raise_error(54);
-  if (!f.can_read) return raise_error(75);
-  if (!target) return raise_error(5);
+  if (f.file_mode != OPEN_INPUT) return raise_error(ERR_BAD_FILE_MODE);
+  if (!f.can_read) return raise_error(ERR_PATH_FILE_ACCESS);
+  if (!target) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   if (!type_is_string(type)) {
     // A bit-field's type word gives no bit position, so it cannot be written correctly.
     int bits = type_size_bits(type);
     bool known = type_is_float(type) ? bits == 32 || bits == 64 || bits == 256
                                      : bits == 8 || bits == 16 || bits == 32 || bits == 64;
-    if (!known || (type & TYPE_BIT_FIELD)) return raise_error(5);
+    if (!known || (type & TYPE_BIT_FIELD)) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   }
-  Reader in{r};
+  SeqReader in(r);
   if (type_is_string(type)) return input_string(in, static_cast<RtString*>(target));
   input_number(in, target, type);
 }

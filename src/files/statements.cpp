@@ -5,15 +5,11 @@
 
 #include "files/file_internal.h"
 #include "frame/errors.h"
-#include "frame/events.h"
-#include "frame/flags.h"
 #include "input/timing.h"
-#include "platform/platform.h"
 #include "strings/strings.h"
 
 namespace {
 
-constexpr uint8_t MODE_RANDOM = 1, MODE_BINARY = 2, MODE_INPUT = 3, MODE_OUTPUT = 4;
 uint64_t bytes_read_by_number = 0;
 
 RtString* empty_temp() { return string_from_bytes(nullptr, 0); }
@@ -28,10 +24,10 @@ int32_t record_in_mode(int32_t n, bool ok_random, bool ok_binary, bool ok_input,
   int32_t r = file_number_checked(n);
   if (r < 0) return -1;
   uint8_t m = file_table[r].file_mode;
-  bool ok = (m == MODE_RANDOM && ok_random) || (m == MODE_BINARY && ok_binary) ||
-            (m == MODE_INPUT && ok_input) || (m == MODE_OUTPUT && ok_output);
+  bool ok = (m == OPEN_RANDOM && ok_random) || (m == OPEN_BINARY && ok_binary) ||
+            (m == OPEN_INPUT && ok_input) || (m == OPEN_OUTPUT && ok_output);
   if (!ok) {
-    raise_error(54);
+    raise_error(ERR_BAD_FILE_MODE);
     return -1;
   }
   return r;
@@ -40,12 +36,12 @@ int32_t record_in_mode(int32_t n, bool ok_random, bool ok_binary, bool ok_input,
 // Offset of a 1-based record or byte number: -1 after raising 63.
 int64_t numbered_offset(const RtFile& f, int64_t number) {
   if (number < 1) {
-    raise_error(63);
+    raise_error(ERR_BAD_RECORD_NUMBER);
     return -1;
   }
-  uint64_t unit = f.file_mode == MODE_RANDOM ? f.record_length : 1;
+  uint64_t unit = f.file_mode == OPEN_RANDOM ? f.record_length : 1;
   if (uint64_t(number - 1) > uint64_t(INT64_MAX) / unit) {
-    raise_error(63);
+    raise_error(ERR_BAD_RECORD_NUMBER);
     return -1;
   }
   return int64_t(uint64_t(number - 1) * unit);
@@ -55,7 +51,7 @@ int32_t sequential_record(int32_t n) {
   int32_t r = record_in_mode(n, false, false, true, false);
   if (r < 0) return -1;
   if (!file_table[r].can_read) {
-    raise_error(75);
+    raise_error(ERR_PATH_FILE_ACCESS);
     return -1;
   }
   return r;
@@ -67,103 +63,58 @@ std::string line_text;  // LINE INPUT #'s line, kept between calls for its capac
 
 int32_t file_number_checked(int32_t n) {
   if (file_number_state(n) != 1) {
-    raise_error(52);
+    raise_error(ERR_BAD_FILE_NAME_OR_NUMBER);
     return -1;
   }
   return file_number_record(n);
 }
 
-// ---- sequential bytes ----
-
-int seq_peek(int32_t record, int32_t* status) {
-  RtFile& f = file_table[record];
-  FileHandle& h = handle_table[record];
-  int c;
-  if (h.kind == 1 && f.position >= h.start && f.position < h.start + h.length) {
-    c = h.data[f.position - h.start];
-  } else {
-    uint8_t b;
-    uint64_t got;
-    *status = file_transfer_in(record, &b, 1, &got);
-    if (*status != FILE_OK) return -2;
-    if (got == 0) {
-      f.at_eof = 1;
-      return -1;
-    }
-    seq_unget(record, b);
-    c = b;
-  }
-  if (c == 26) {
-    f.at_eof = 1;
-    return -1;
-  }
-  return c;
-}
-
-int seq_get(int32_t record, int32_t* status) {
-  int c = seq_peek(record, status);
-  if (c < 0) return c;
-  RtFile& f = file_table[record];
-  handle_table[record].pushback = -1;
-  f.position++;
-  f.at_eof = 0;
-  return c;
-}
-
-void seq_unget(int32_t record, int byte) {
-  RtFile& f = file_table[record];
-  if (f.com_port) handle_table[record].pushback = byte;
-  f.position--;
-}
-
-void seq_line_end(int32_t record, int first, int32_t* status) {
-  int c = seq_peek(record, status);
-  if ((first == 13 && c == 10) || (first == 10 && c == 13)) seq_get(record, status);
-}
-
 // ---- OPEN, CLOSE, FREEFILE, KILL ----
 
-void OPEN(RtString* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
+void OPEN(RtString* name, OpenMode mode, OpenAccess access, OpenLock lock, int32_t n,
           int64_t record_length, int32_t length_given) {
   if (error_pending()) return;
-  if (mode == 0) mode = MODE_RANDOM;
-  if (mode < 1 || mode > 5 || access < 0 || access > 3 || lock < 0 || lock > 4)
-    return raise_error(5);
+  if (mode == OPEN_MODE_DEFAULT) mode = OPEN_RANDOM;
+  if (mode < OPEN_RANDOM || mode > OPEN_APPEND || access < OPEN_ACCESS_DEFAULT ||
+      access > OPEN_WRITE || lock < OPEN_LOCK_DEFAULT || lock > OPEN_LOCK_WRITE)
+    return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   bool length_set = length_given && record_length != -1;
-  if (length_set && record_length < 1) return raise_error(5);
+  if (length_set && record_length < 1) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   int32_t state = file_number_state(n);
-  if (state < 0) return raise_error(52);
-  if (state == 1) return raise_error(55);
+  if (state < 0) return raise_error(ERR_BAD_FILE_NAME_OR_NUMBER);
+  if (state == 1) return raise_error(ERR_FILE_ALREADY_OPEN);
 
+  // The handle layer's access bits (1 read, 2 write) and denial bits (1 read, 2 write).
   static const int32_t clause_access[] = {0, 3, 1, 2};
   static const int32_t lock_bits[] = {0, 0, 3, 1, 2};
   int32_t want, creation;
   switch (mode) {
-    case MODE_RANDOM:
-    case MODE_BINARY:
+    case OPEN_RANDOM:
+    case OPEN_BINARY:
       want = access ? clause_access[access] : 3;
       creation = access ? 1 : 3;
       break;
-    case MODE_INPUT: want = 1; creation = 0; break;
-    case MODE_OUTPUT: want = 2; creation = 2; break;
-    default: want = 2; creation = 1; break;  // APPEND
+    case OPEN_INPUT: want = 1; creation = 0; break;
+    case OPEN_OUTPUT: want = 2; creation = 2; break;
+    case OPEN_APPEND: want = 2; creation = 1; break;
+    default: return;  // checked above
   }
-  if (access && mode > MODE_BINARY) want = clause_access[access];
+  if (access != OPEN_ACCESS_DEFAULT && mode > OPEN_BINARY) want = clause_access[access];
   int32_t r = file_open(name, want, lock_bits[lock], creation);
   if (r < 0) {
     switch (r) {
-      case FILE_PATH_NOT_FOUND: return raise_error(76);
-      case FILE_DENIED: return raise_error(70);
-      case FILE_NO_DEVICE: return raise_error(68);
-      case FILE_BAD_DEVICE_NAME: return raise_error(64);
-      default: return raise_error(53);
+      case FILE_PATH_NOT_FOUND: return raise_error(ERR_PATH_NOT_FOUND);
+      case FILE_DENIED: return raise_error(ERR_PERMISSION_DENIED);
+      case FILE_NO_DEVICE: return raise_error(ERR_DEVICE_UNAVAILABLE);
+      case FILE_BAD_DEVICE_NAME: return raise_error(ERR_BAD_FILE_NAME);
+      default: return raise_error(ERR_FILE_NOT_FOUND);
     }
   }
   bind_file_number(n, r);
   RtFile& f = file_table[r];
-  f.file_mode = uint8_t(mode == 5 ? MODE_OUTPUT : mode);
+  f.file_mode = uint8_t(mode == OPEN_APPEND ? OPEN_OUTPUT : mode);
   f.column = 1;
-  if (mode == MODE_RANDOM) {
+  if (mode == OPEN_RANDOM) {
     f.record_length = length_set ? uint64_t(record_length) : 128;
     f.record_buffer = static_cast<uint8_t*>(file_alloc(nullptr, size_t(f.record_length), CRITICAL_FILE_BUFFERS));
     std::memset(f.record_buffer, 0, size_t(f.record_length));
@@ -172,11 +123,12 @@ void OPEN(RtString* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
   }
   if (f.com_port) return;
   int64_t size = file_size(r);
-  if (mode == 5 && size > 0) file_seek(r, size);
-  if (mode == MODE_INPUT && size > 0 && f.can_read) {
+  if (mode == OPEN_APPEND && size > 0) file_seek(r, size);
+  if (mode == OPEN_INPUT && size > 0 && f.can_read) {
     uint8_t first;
     int32_t status = file_read(r, 0, &first, 1);
-    if (status != FILE_OK) return raise_error(status == FILE_DENIED ? 70 : 75);
+    if (status != FILE_OK)
+      return raise_error(status == FILE_DENIED ? ERR_PERMISSION_DENIED : ERR_PATH_FILE_ACCESS);
     if (first == 26) f.at_eof = 1;
     file_seek(r, 0);
   }
@@ -185,19 +137,19 @@ void OPEN(RtString* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
 void OPEN_SHORT(RtString* mode, int32_t n, RtString* name, int64_t record_length,
                 int32_t length_given) {
   if (error_pending()) return;
-  int32_t m = 0;
+  OpenMode m = OPEN_MODE_DEFAULT;
   if (mode->len > 0) {
     switch (mode->text[0] | 0x20) {
-      case 'r': m = MODE_RANDOM; break;
-      case 'b': m = MODE_BINARY; break;
-      case 'i': m = MODE_INPUT; break;
-      case 'o': m = MODE_OUTPUT; break;
-      case 'a': m = 5; break;
+      case 'r': m = OPEN_RANDOM; break;
+      case 'b': m = OPEN_BINARY; break;
+      case 'i': m = OPEN_INPUT; break;
+      case 'o': m = OPEN_OUTPUT; break;
+      case 'a': m = OPEN_APPEND; break;
       default: break;
     }
   }
-  if (m == 0) return raise_error(54);
-  OPEN(name, m, 0, 0, n, record_length, length_given);
+  if (m == OPEN_MODE_DEFAULT) return raise_error(ERR_BAD_FILE_MODE);
+  OPEN(name, m, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, n, record_length, length_given);
 }
 
 void CLOSE(int32_t n, int32_t passed) {
@@ -218,11 +170,11 @@ void KILL(RtString* pattern) {
   std::string path(reinterpret_cast<const char*>(pattern->text), size_t(pattern->len));
   for (char& c : path)
     if (c == '\\') c = '/';
-  if (path.find('\0') != std::string::npos) return raise_error(53);
+  if (path.find('\0') != std::string::npos) return raise_error(ERR_FILE_NOT_FOUND);
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty()) return raise_error(53);
+  if (name.empty()) return raise_error(ERR_FILE_NOT_FOUND);
   // A file this program has open is not deleted under it.
   auto open_here = [](const PfIdentity& file) {
     for (uint32_t i = 0; i < file_table_size; i++) {
@@ -234,8 +186,8 @@ void KILL(RtString* pattern) {
     return false;
   };
   int status = pf_delete_matching(dir, name, open_here);
-  if (status == FILE_DENIED) return raise_error(55);
-  if (status != 0) return raise_error(53);
+  if (status == FILE_DENIED) return raise_error(ERR_FILE_ALREADY_OPEN);
+  if (status != 0) return raise_error(ERR_FILE_NOT_FOUND);
 }
 
 // ---- sequential text ----
@@ -245,7 +197,7 @@ void PRINT_FILE(int32_t n, RtString* text, uint8_t space, uint8_t zone, uint8_t 
   int32_t r = record_in_mode(n, false, false, false, true);
   if (r < 0) return;
   RtFile& f = file_table[r];
-  if (!f.can_write) return raise_error(75);
+  if (!f.can_write) return raise_error(ERR_PATH_FILE_ACCESS);
   int32_t status = file_write(r, -1, text->text, text->len);
   if (status != FILE_OK) return raise_error(status_error(status));
   for (int32_t i = 0; i < text->len; i++) {
@@ -274,102 +226,86 @@ void PRINT_FILE(int32_t n, RtString* text, uint8_t space, uint8_t zone, uint8_t 
   }
 }
 
+namespace {
+
+// The run of the buffered span up to a line end or a 26: its length, and whether such a
+// byte ends it within the span.
+uint64_t line_run(ByteSpan s, bool* ended) {
+  uint64_t n = 0;
+  while (n < s.length && s.data[n] != 13 && s.data[n] != 10 && s.data[n] != 26) n++;
+  *ended = n < s.length;
+  return n;
+}
+
+}  // namespace
+
 void LINE_INPUT_FILE(int32_t n, RtString* target) {
   if (error_pending()) return;
   int32_t r = sequential_record(n);
   if (r < 0) return;
-  RtFile& f = file_table[r];
-  FileHandle& h = handle_table[r];
-  int32_t status = FILE_OK;
-  // The usual case: the whole line and its line end lie in the read-ahead.
-  if (h.kind == 1 && f.position >= h.start && f.position < h.start + h.length) {
-    const uint8_t* p = h.data + (f.position - h.start);
-    const uint8_t* end = h.data + h.length;
-    const uint8_t* q = p;
-    while (q < end && *q != 13 && *q != 10 && *q != 26) q++;
-    if (q < end && *q != 26) {
-      assign_bytes(target, p, size_t(q - p));
-      f.position += uint64_t(q - p) + 1;
-      f.at_eof = 0;
-      if (q + 1 < end) {
-        if ((*q == 13 && q[1] == 10) || (*q == 10 && q[1] == 13)) f.position++;
-      } else {
-        seq_line_end(r, *q, &status);
-        if (status != FILE_OK) raise_error(status_error(status));
-      }
-      return;
-    }
+  SeqReader in(r);
+  // The usual case: the whole line and its line end lie in the buffered span.
+  ByteSpan s = file_buffered(r);
+  bool ended;
+  uint64_t run = line_run(s, &ended);
+  if (ended && s.data[run] != 26) {
+    uint8_t end = s.data[run];
+    assign_bytes(target, s.data, size_t(run));
+    file_consume(r, run + 1);
+    in.line_end(end);
+    if (in.status != FILE_OK) raise_error(status_error(in.status));
+    return;
   }
-  int c = seq_peek(r, &status);
-  if (c == -2) return raise_error(status_error(status));
+  int c = in.peek();
+  if (c == -2) return raise_error(status_error(in.status));
   if (c == -1) {
     string_assign(target, empty_temp());
-    return raise_error(62);
+    return raise_error(ERR_INPUT_PAST_END);
   }
   line_text.clear();
   for (;;) {
-    // Whole runs of the read-ahead at once, up to a line end or a 26.
-    if (h.kind == 1 && f.position >= h.start && f.position < h.start + h.length) {
-      const uint8_t* p = h.data + (f.position - h.start);
-      const uint8_t* end = h.data + h.length;
-      const uint8_t* q = p;
-      while (q < end && *q != 13 && *q != 10 && *q != 26) q++;
-      if (q > p) {
-        line_text.append(reinterpret_cast<const char*>(p), size_t(q - p));
-        f.position += uint64_t(q - p);
-        f.at_eof = 0;
-        if (q == end) continue;
-      }
+    // Whole runs of the buffered span at once, up to a line end or a 26.
+    s = file_buffered(r);
+    run = line_run(s, &ended);
+    if (run > 0) {
+      line_text.append(reinterpret_cast<const char*>(s.data), size_t(run));
+      file_consume(r, run);
+      if (!ended) continue;
     }
-    c = seq_get(r, &status);
-    if (c == -2) return raise_error(status_error(status));
+    c = in.get();
+    if (c == -2) return raise_error(status_error(in.status));
     if (c == -1) break;
     if (c == 13 || c == 10) {
-      seq_line_end(r, c, &status);
+      in.line_end(c);
       break;
     }
     line_text.push_back(char(c));
   }
-  if (line_text.size() > size_t(INT32_MAX)) return raise_error(14);
+  if (line_text.size() > size_t(INT32_MAX)) return raise_error(ERR_OUT_OF_STRING_SPACE);
   assign_bytes(target, line_text.data(), line_text.size());
 }
 
 RtString* INPUT_STRING(int32_t count, int32_t n, int32_t file_given) {
   if (error_pending()) return empty_temp();
-  if (!file_given) {
-    if (count < 0) {
-      raise_error(52);
-      return empty_temp();
-    }
-    std::string bytes;
-    flush_held_output();
-    while (int32_t(bytes.size()) < count && !shutting_down.load(std::memory_order_acquire)) {
-      uint32_t mark = string_mark();
-      RtString* key = INKEY();
-      if (key->len > 0) bytes.push_back(char(key->text[0]));
-      string_cleanup(mark, 0);
-      if (int32_t(bytes.size()) < count) platform_sleep_ms(1);
-    }
-    return string_from_bytes(bytes.data(), int32_t(bytes.size()));
-  }
+  if (!file_given) return keyboard_input_string(count);
   int32_t r = file_number_checked(n);
   if (r < 0) return empty_temp();
   RtFile& f = file_table[r];
-  if (f.file_mode != MODE_BINARY && f.file_mode != MODE_INPUT) {
-    raise_error(62);
+  if (f.file_mode != OPEN_BINARY && f.file_mode != OPEN_INPUT) {
+    raise_error(ERR_INPUT_PAST_END);
     return empty_temp();
   }
   if (!f.can_read) {
-    raise_error(75);
+    raise_error(ERR_PATH_FILE_ACCESS);
     return empty_temp();
   }
   if (count < 0) {
-    raise_error(52);
+    raise_error(ERR_BAD_FILE_NAME_OR_NUMBER);
     return empty_temp();
   }
   if (count == 0) return empty_temp();
   RtString* result = string_new(uint32_t(count), 1);
-  if (f.file_mode == MODE_BINARY) {
+  if (f.file_mode == OPEN_BINARY) {
     int32_t status = file_read(r, -1, result->text, count);
     if (status != FILE_OK && status != FILE_END) {
       raise_error(status_error(status));
@@ -381,14 +317,23 @@ RtString* INPUT_STRING(int32_t count, int32_t n, int32_t file_given) {
     string_free(result);
     return shorter;
   }
-  for (int32_t i = 0; i < count; i++) {
-    int32_t status = FILE_OK;
-    int c = seq_get(r, &status);
+  SeqReader in(r);
+  for (int32_t i = 0; i < count;) {
+    ByteSpan s = file_buffered(r);
+    uint64_t run = 0;
+    while (run < s.length && run < uint64_t(count - i) && s.data[run] != 26) run++;
+    if (run > 0) {
+      std::memcpy(result->text + i, s.data, size_t(run));
+      file_consume(r, run);
+      i += int32_t(run);
+      continue;
+    }
+    int c = in.get();
     if (c < 0) {
-      raise_error(c == -2 ? status_error(status) : 62);
+      raise_error(c == -2 ? status_error(in.status) : ERR_INPUT_PAST_END);
       return empty_temp();
     }
-    result->text[i] = uint8_t(c);
+    result->text[i++] = uint8_t(c);
   }
   return result;
 }
@@ -403,10 +348,10 @@ void transfer_block(bool put, int32_t n, int64_t position, int32_t given, void* 
   int32_t r = record_in_mode(n, true, true, false, false);
   if (r < 0) return;
   RtFile& f = file_table[r];
-  if (put ? !f.can_write : !f.can_read) return raise_error(75);
-  if (length < 0) return raise_error(5);
-  bool random = f.file_mode == MODE_RANDOM;
-  if (random && uint64_t(length) > f.record_length) return raise_error(59);
+  if (put ? !f.can_write : !f.can_read) return raise_error(ERR_PATH_FILE_ACCESS);
+  if (length < 0) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
+  bool random = f.file_mode == OPEN_RANDOM;
+  if (random && uint64_t(length) > f.record_length) return raise_error(ERR_BAD_RECORD_LENGTH);
   int64_t offset = -1;
   if (given) {
     offset = numbered_offset(f, position);
@@ -419,7 +364,7 @@ void transfer_block(bool put, int32_t n, int64_t position, int32_t given, void* 
   if (hit_end) status = FILE_OK;
   if (status != FILE_OK) return raise_error(status_error(status));
   if (random && uint64_t(length) < f.record_length && !hit_end) {
-    if (file_seek(r, int64_t(start + f.record_length)) != FILE_OK) return raise_error(54);
+    if (file_seek(r, int64_t(start + f.record_length)) != FILE_OK) return raise_error(ERR_BAD_FILE_MODE);
   }
 }
 
@@ -453,15 +398,15 @@ void GET_STRING(int32_t n, int64_t position, int32_t given, RtString* target) {
   int32_t r = record_in_mode(n, true, true, false, false);
   if (r < 0) return;
   RtFile& f = file_table[r];
-  if (f.file_mode == MODE_BINARY) {
-    if (target->is_readonly) return raise_error(5);
+  if (f.file_mode == OPEN_BINARY) {
+    if (target->is_readonly) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     transfer_block(false, n, position, given, target->text, target->len);
     if (target->field_binding && string_field_update) string_field_update(target);
     return;
   }
-  if (!f.can_read) return raise_error(75);
+  if (!f.can_read) return raise_error(ERR_PATH_FILE_ACCESS);
   uint64_t length = f.record_length;
-  if (length <= 1) return raise_error(59);
+  if (length <= 1) return raise_error(ERR_BAD_RECORD_LENGTH);
   int64_t offset = int64_t(f.position);
   if (given) {
     offset = numbered_offset(f, position);
@@ -485,7 +430,7 @@ void GET_STRING(int32_t n, int64_t position, int32_t given, RtString* target) {
   if (text_length & 0x8000) {
     if (length < 8) {
       std::free(record);
-      return raise_error(59);
+      return raise_error(ERR_BAD_RECORD_LENGTH);
     }
     uint64_t high = 0;
     for (int i = 0; i < 6; i++) high |= uint64_t(record[2 + i]) << (8 * i);
@@ -495,7 +440,7 @@ void GET_STRING(int32_t n, int64_t position, int32_t given, RtString* target) {
   if (text_length > length - header || text_length > uint64_t(INT32_MAX)) {
     std::free(record);
     file_seek(r, offset);
-    return raise_error(59);
+    return raise_error(ERR_BAD_RECORD_LENGTH);
   }
   assign_bytes(target, record + header, size_t(text_length));
   std::free(record);
@@ -506,12 +451,12 @@ void PUT_STRING(int32_t n, int64_t position, int32_t given, RtString* source) {
   int32_t r = record_in_mode(n, true, true, false, false);
   if (r < 0) return;
   RtFile& f = file_table[r];
-  if (f.file_mode == MODE_BINARY)
+  if (f.file_mode == OPEN_BINARY)
     return transfer_block(true, n, position, given, source->text, source->len);
-  if (!f.can_write) return raise_error(75);
+  if (!f.can_write) return raise_error(ERR_PATH_FILE_ACCESS);
   uint64_t length = uint64_t(source->len);
   int header = prefix_size(length);
-  if (header + length > f.record_length) return raise_error(59);
+  if (header + length > f.record_length) return raise_error(ERR_BAD_RECORD_LENGTH);
   int64_t offset = int64_t(f.position);
   if (given) {
     offset = numbered_offset(f, position);
@@ -522,7 +467,7 @@ void PUT_STRING(int32_t n, int64_t position, int32_t given, RtString* source) {
   int32_t status = file_write(r, offset, prefix, header);
   if (status == FILE_OK) status = file_write(r, -1, source->text, source->len);
   if (status != FILE_OK) return raise_error(status_error(status));
-  if (file_seek(r, int64_t(uint64_t(offset) + f.record_length)) != FILE_OK) raise_error(54);
+  if (file_seek(r, int64_t(uint64_t(offset) + f.record_length)) != FILE_OK) raise_error(ERR_BAD_FILE_MODE);
 }
 
 // ---- positions and sizes ----
@@ -542,7 +487,7 @@ int64_t SEEK_FUNCTION(int32_t n) {
   int32_t r = file_number_checked(n);
   if (r < 0) return 0;
   const RtFile& f = file_table[r];
-  if (f.file_mode == MODE_RANDOM) return int64_t(f.position / f.record_length + 1);
+  if (f.file_mode == OPEN_RANDOM) return int64_t(f.position / f.record_length + 1);
   return int64_t(f.position + 1);
 }
 
@@ -551,12 +496,10 @@ int64_t LOC(int32_t n) {
   int32_t r = file_number_checked(n);
   if (r < 0) return 0;
   const RtFile& f = file_table[r];
-  if (f.com_port) {
-    return pf_serial_waiting(handle_table[r].fd) + (handle_table[r].pushback >= 0 ? 1 : 0);
-  }
+  if (f.com_port) return file_bytes_waiting(r);
   switch (f.file_mode) {
-    case MODE_RANDOM: return int64_t(f.position / f.record_length + 1);
-    case MODE_BINARY: return int64_t(f.position);
+    case OPEN_RANDOM: return int64_t(f.position / f.record_length + 1);
+    case OPEN_BINARY: return int64_t(f.position);
     default: return f.position == 0 ? 1 : int64_t((f.position - 1) / 128 + 1);
   }
 }
@@ -578,22 +521,15 @@ int32_t EOF_FUNCTION(int32_t n) {
   int32_t r = file_number_checked(n);
   if (r < 0) return 0;
   RtFile& f = file_table[r];
-  if (f.file_mode != MODE_INPUT) return f.at_eof ? -1 : 0;
+  if (f.file_mode != OPEN_INPUT) return f.at_eof ? -1 : 0;
   if (f.at_eof) return -1;
-  if (f.com_port)
-    return handle_table[r].pushback < 0 && pf_serial_waiting(handle_table[r].fd) == 0 ? -1 : 0;
+  if (f.com_port) return file_bytes_waiting(r) == 0 ? -1 : 0;
   if (!f.can_read) return file_at_end(r) ? -1 : 0;
   // At the end of the data, or before a closing 26.
-  const FileHandle& h = handle_table[r];
-  if (h.kind == 1 && f.position >= h.start && f.position < h.start + h.length) {
-    if (h.data[f.position - h.start] != 26) return 0;
-    f.at_eof = 1;  // as the sequential reader marks a 26
-    return -1;
-  }
-  int32_t status = FILE_OK;
-  int c = seq_peek(r, &status);
+  SeqReader in(r);
+  int c = in.peek();
   if (c == -2) {
-    raise_error(status_error(status));
+    raise_error(status_error(in.status));
     return 0;
   }
   return c < 0 ? -1 : 0;
@@ -609,12 +545,12 @@ void lock_statement(bool lock, int32_t n, int64_t first, int64_t last, int32_t p
   if (r < 0) return;
   const RtFile& f = file_table[r];
   int64_t from = -1, to = -1;
-  if (f.file_mode <= MODE_BINARY && (passed & 3)) {
-    uint64_t unit = f.file_mode == MODE_RANDOM ? f.record_length : 1;
+  if (f.file_mode <= OPEN_BINARY && (passed & 3)) {
+    uint64_t unit = f.file_mode == OPEN_RANDOM ? f.record_length : 1;
     int64_t a = passed & 1 ? first : 1;
     int64_t b = passed & 2 ? last : a;
-    if (a < 1 || b < 1) return raise_error(5);
-    if (uint64_t(b) > uint64_t(INT64_MAX) / unit) return raise_error(5);
+    if (a < 1 || b < 1) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
+    if (uint64_t(b) > uint64_t(INT64_MAX) / unit) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     from = int64_t(uint64_t(a - 1) * unit);
     to = int64_t(uint64_t(b) * unit - 1);
   }
@@ -638,7 +574,7 @@ void file_byte_write(int32_t n, int64_t position, const void* address, int64_t c
   if (error_pending()) return;
   int32_t r = file_number_checked(n);
   if (r < 0) return;
-  if (!file_table[r].can_write) return raise_error(75);
+  if (!file_table[r].can_write) return raise_error(ERR_PATH_FILE_ACCESS);
   int32_t status = file_write(r, position, address, count);
   if (status != FILE_OK) raise_error(status_error(status));
 }
@@ -648,7 +584,7 @@ void file_byte_read(int32_t n, int64_t position, void* address, int64_t count) {
   if (error_pending()) return;
   int32_t r = file_number_checked(n);
   if (r < 0) return;
-  if (!file_table[r].can_read) return raise_error(75);
+  if (!file_table[r].can_read) return raise_error(ERR_PATH_FILE_ACCESS);
   int32_t status = file_read(r, position, address, count);
   bytes_read_by_number = file_last_read();
   if (status != FILE_OK && status != FILE_END) raise_error(status_error(status));

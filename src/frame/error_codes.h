@@ -81,11 +81,12 @@ constexpr int ERR_OUT_OF_STACK_SPACE = 256;
 constexpr int ERR_CRITICAL_OUT_OF_MEMORY = 257;
 
 // The allocation sites' own immediate critical numbers: "Out of memory" in a box titled
-// "Critical Error #" with the number minus 500, then the process ends. 505 and 506 are the
-// file layer's tables and buffers.
+// "Critical Error #" with the number minus 500, then the process ends.
 constexpr int CRITICAL_IMAGE_SLOTS = 502;        // the image slot table
 constexpr int CRITICAL_IMAGE_FREE_SLOTS = 503;   // the stack of freed image slots
 constexpr int CRITICAL_VARIABLE_BLOCK = 504;     // a variable block and the list of blocks
+constexpr int CRITICAL_FILE_TABLES = 505;        // file records, handles, free stack, number map
+constexpr int CRITICAL_FILE_BUFFERS = 506;       // record, field, lock and transfer buffers
 constexpr int CRITICAL_INPUT_LIST = 507;         // INPUT's list of targets and their types
 constexpr int CRITICAL_FREE_DESCRIPTORS = 508;   // the free-descriptor stack, descriptor blocks
 constexpr int CRITICAL_LOW_LIST = 509;           // the low-memory string list

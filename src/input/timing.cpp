@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
 
 #include "frame/console.h"
 #include "frame/error_codes.h"
@@ -107,6 +108,25 @@ RtString* INKEY() {
   last_poll_empty = !got;
   last_poll_end = std::chrono::steady_clock::now();
   return got ? key_string(character, scan) : string_from_bytes(nullptr, 0);
+}
+
+RtString* keyboard_input_string(int32_t count) {
+  if (error_pending()) return string_from_bytes(nullptr, 0);
+  if (count < 0) {
+    raise_error(ERR_BAD_FILE_NAME_OR_NUMBER);
+    return string_from_bytes(nullptr, 0);
+  }
+  std::string bytes;
+  flush_held_output();
+  while (int32_t(bytes.size()) < count && !shutting_down.load(std::memory_order_acquire)) {
+    uint32_t seen = key_arrivals();
+    uint32_t mark = string_mark();
+    RtString* key = INKEY();
+    if (key->len > 0) bytes.push_back(char(key->text[0]));
+    string_cleanup(mark, 0);
+    if (key->len == 0) wait_key_arrival(seen, 50);
+  }
+  return string_from_bytes(bytes.data(), int32_t(bytes.size()));
 }
 
 int32_t next_key_hit() {

@@ -24,6 +24,9 @@ RtString* INKEY();
 // waiting (and at the end of the input).
 int console_key_wait();
 int console_key_poll();
+// INPUT$(count) without a file: waits for count keys and returns the first byte of each
+// (held file writes go out first); cut short by the shutdown. Error 52 for count < 0.
+RtString* keyboard_input_string(int32_t count);
 // The oldest key-hit code (press positive, release negative), 0 when none.
 int32_t next_key_hit();
 // SLEEP [seconds]: passed SLEEP_SECONDS with seconds, 0 without. Ends at the limit, at a

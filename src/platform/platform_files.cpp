@@ -35,24 +35,27 @@ uint64_t own_mark(int fd) { return (uint64_t(getpid()) << 20) | (uint64_t(fd) & 
 int open_status(int error, const char* path) {
   switch (error) {
     case EACCES: case EPERM: case EROFS: case ETXTBSY: case EISDIR: case EBUSY:
-      return -7;
-    case EMFILE: case ENFILE: case EIO: return -9;
-    case ENXIO: case ENODEV: return -8;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return -6;
+      return PF_DENIED;
+    case EMFILE: case ENFILE: case EIO: return PF_IO_ERROR;
+    case ENXIO: case ENODEV: return PF_NO_DEVICE;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return PF_PATH_NOT_FOUND;
     case ENOENT: {
       // Missing file or missing directory: the directory part decides.
       std::string dir = path;
       size_t slash = dir.rfind('/');
-      if (slash == std::string::npos) return -5;
+      if (slash == std::string::npos) return PF_NOT_FOUND;
       dir.resize(slash == 0 ? 1 : slash);
       struct stat st;
-      return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? -5 : -6;
+      return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? PF_NOT_FOUND
+                                                                : PF_PATH_NOT_FOUND;
     }
-    default: return -5;
+    default: return PF_NOT_FOUND;
   }
 }
 
-int transfer_status(int error) { return error == EACCES || error == EPERM ? -7 : -9; }
+int transfer_status(int error) {
+  return error == EACCES || error == EPERM ? PF_DENIED : PF_IO_ERROR;
+}
 
 int set_lock(int fd, short type, uint64_t first, uint64_t length) {
   struct flock fl{};
@@ -62,7 +65,7 @@ int set_lock(int fd, short type, uint64_t first, uint64_t length) {
   fl.l_len = off_t(length);
   while (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
     if (errno == EINTR) continue;
-    return errno == EAGAIN || errno == EACCES ? -7 : -9;
+    return errno == EAGAIN || errno == EACCES ? PF_DENIED : PF_IO_ERROR;
   }
   return 0;
 }
@@ -73,7 +76,7 @@ int held_by_other(int fd, uint64_t first, uint64_t length) {
   fl.l_whence = SEEK_SET;
   fl.l_start = off_t(first);
   fl.l_len = off_t(length);
-  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return -9;
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return PF_IO_ERROR;
   return fl.l_type == F_UNLCK ? 0 : 1;
 }
 
@@ -99,7 +102,7 @@ int pf_open(const char* path, bool read, bool write, int creation, int* fd) {
   struct stat st;
   if (fstat(f, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(f);
-    return -7;
+    return PF_DENIED;
   }
   fcntl(f, F_SETFL, fcntl(f, F_GETFL) & ~O_NONBLOCK);  // opened without waiting (FIFOs)
   *fd = f;
@@ -142,7 +145,7 @@ int pf_pwrite(int fd, const void* data, size_t count, uint64_t offset, size_t* d
 
 int pf_size(int fd, uint64_t* size) {
   struct stat st;
-  if (fstat(fd, &st) != 0) return -3;
+  if (fstat(fd, &st) != 0) return PF_NO_ACCESS;
   *size = uint64_t(st.st_size);
   return 0;
 }
@@ -181,7 +184,7 @@ int pf_share_claim(int fd, bool readable, bool writable, bool deny_read, bool de
   for (const Claim& c : claims) {
     if (!c.wanted || status != 0) continue;
     int held = held_by_other(fd, region_start(c.conflicting), REGION_SIZE);
-    if (held != 0) status = held > 0 ? -7 : -9;
+    if (held != 0) status = held > 0 ? PF_DENIED : PF_IO_ERROR;
   }
   if (status != 0)
     for (const Claim& c : claims)
@@ -189,20 +192,19 @@ int pf_share_claim(int fd, bool readable, bool writable, bool deny_read, bool de
   return status;
 }
 
-int pf_lock_range(int fd, bool readable, bool writable, uint64_t first, uint64_t length) {
+int pf_lock_range(int fd, bool writable, uint64_t first, uint64_t length) {
   uint64_t len;
-  if (!data_range(first, length, &len)) return -4;
+  if (!data_range(first, length, &len)) return PF_NEGATIVE;
   if (writable) return set_lock(fd, F_WRLCK, first, len);
   // A read-only open can only take a shared lock; test first so that it excludes as well.
-  (void)readable;
   int held = held_by_other(fd, first, len);
-  if (held != 0) return held > 0 ? -7 : -9;
+  if (held != 0) return held > 0 ? PF_DENIED : PF_IO_ERROR;
   return set_lock(fd, F_RDLCK, first, len);
 }
 
 int pf_unlock_range(int fd, uint64_t first, uint64_t length) {
   uint64_t len;
-  if (!data_range(first, length, &len)) return -4;
+  if (!data_range(first, length, &len)) return PF_NEGATIVE;
   return set_lock(fd, F_UNLCK, first, len);
 }
 
@@ -216,14 +218,14 @@ int pf_range_held_by_other(int fd, uint64_t first, uint64_t length, bool any_cla
 int pf_delete_matching(const std::string& directory, const std::string& name,
                        bool (*in_use)(const PfIdentity& file)) {
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (!dir) return -5;
+  if (!dir) return PF_NOT_FOUND;
   // Only "*" and "?" are wildcards: a bracket is an ordinary byte of a name.
   std::string pattern;
   for (char c : name) {
     if (c == '[' || c == ']') pattern += '\\';
     pattern += c;
   }
-  int status = -5, deleted = 0;
+  int status = PF_NOT_FOUND, deleted = 0;
   while (dirent* entry = readdir(dir)) {
     const char* n = entry->d_name;
     if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
@@ -232,7 +234,7 @@ int pf_delete_matching(const std::string& directory, const std::string& name,
     bool known = fstatat(dirfd(dir), n, &st, 0) == 0;
     if (known && S_ISDIR(st.st_mode)) continue;
     if (known && in_use && in_use(PfIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino)})) {
-      status = -7;
+      status = PF_DENIED;
       break;
     }
     if (unlinkat(dirfd(dir), n, 0) == 0) {
@@ -240,12 +242,13 @@ int pf_delete_matching(const std::string& directory, const std::string& name,
       continue;
     }
     int e = errno;
-    status = e == EACCES || e == EPERM || e == EROFS || e == EBUSY || e == ETXTBSY ? -7 : -9;
+    bool refused = e == EACCES || e == EPERM || e == EROFS || e == EBUSY || e == ETXTBSY;
+    status = refused ? PF_DENIED : PF_IO_ERROR;
     break;
   }
   closedir(dir);
-  if (status != -5) return status;
-  return deleted > 0 ? 0 : -5;
+  if (status != PF_NOT_FOUND) return status;
+  return deleted > 0 ? 0 : PF_NOT_FOUND;
 }
 
 // ---- serial ports ----
@@ -302,16 +305,16 @@ bool wait_ready(int fd, short events, int64_t deadline) {
 
 int pf_serial_open(int port, bool read, bool write, const PfSerialSettings& s, int* fd) {
   speed_t speed;
-  if (!speed_code(s.baud, &speed)) return -8;
+  if (!speed_code(s.baud, &speed)) return PF_NO_DEVICE;
   std::string device = pf_serial_device(port);
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
   int f = open(device.c_str(), flags);
-  if (f < 0) return -8;
+  if (f < 0) return PF_NO_DEVICE;
   termios t;
   if (!isatty(f) || flock(f, LOCK_EX | LOCK_NB) != 0 || tcgetattr(f, &t) != 0) {
     close(f);
-    return -8;
+    return PF_NO_DEVICE;
   }
   ioctl(f, TIOCEXCL);
   cfmakeraw(&t);
@@ -335,7 +338,7 @@ int pf_serial_open(int port, bool read, bool write, const PfSerialSettings& s, i
   if (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0 ||
       tcsetattr(f, TCSANOW, &t) != 0) {
     close(f);
-    return -8;
+    return PF_NO_DEVICE;
   }
   // RTS follows the option where the device has modem lines (a pseudo-terminal has none).
   int rts = TIOCM_RTS;

@@ -21,10 +21,6 @@ constexpr size_t TAIL_LENGTH = MARKER_LENGTH + FILE_NAME_LENGTH;
 
 // ---- The file, whole, through the file statements --------------------------------------
 
-constexpr int32_t MODE_BINARY = 2;
-constexpr int32_t ACCESS_READ = 2;
-constexpr int32_t ACCESS_WRITE = 3;
-
 // A file name as the file statements take it: a permanent string, freed when done.
 struct FileName {
   RtString* string;
@@ -50,7 +46,7 @@ bool read_handover(const std::string& path, std::vector<uint8_t>& bytes) {
   }
   FileName name(path);
   int32_t n = FREEFILE();
-  OPEN(name.string, MODE_BINARY, ACCESS_READ, 0, n, 0, 0);
+  OPEN(name.string, OPEN_BINARY, OPEN_READ, OPEN_LOCK_DEFAULT, n, 0, 0);
   int64_t size = LOF(n);
   if (!error_pending() && size > 0) {
     bytes.resize(size_t(size));
@@ -64,7 +60,7 @@ bool read_handover(const std::string& path, std::vector<uint8_t>& bytes) {
 bool write_handover(const std::string& path, const std::vector<uint8_t>& bytes) {
   FileName name(path);
   int32_t n = FREEFILE();
-  OPEN(name.string, MODE_BINARY, ACCESS_WRITE, 0, n, 0, 0);
+  OPEN(name.string, OPEN_BINARY, OPEN_WRITE, OPEN_LOCK_DEFAULT, n, 0, 0);
   file_byte_write(n, -1, bytes.data(), int64_t(bytes.size()));
   close_file(n);
   return !error_pending();

@@ -14,9 +14,9 @@ TEST_F(BufferRandom, BinaryOperations) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   auto reopen = [&] {
     CLOSE(0, 0);
-    open("a", 2, 1);
-    open("b", 2, 2);
-    open("b", 2, 3);
+    open("a", OPEN_BINARY, 1);
+    open("b", OPEN_BINARY, 2);
+    open("b", OPEN_BINARY, 3);
   };
   uint32_t mark = string_mark();
   reopen();
@@ -71,10 +71,10 @@ TEST_F(BufferRandom, SequentialOperations) {
   uint32_t mark = string_mark();
   for (int round = 0; round < 30; round++) {
     // Write: OUTPUT or APPEND, random pieces with random flags.
-    int mode = round % 3 == 0 ? 4 : 5;
+    OpenMode mode = round % 3 == 0 ? OPEN_OUTPUT : OPEN_APPEND;
     open("a", mode, 1);
     open("b", mode, 2);
-    open("b", 3, 3);  // a reader of b: b goes straight to the system
+    open("b", OPEN_INPUT, 3);  // a reader of b: b goes straight to the system
     int items = pick(0, 400);
     for (int i = 0; i < items; i++) {
       std::string text;
@@ -87,9 +87,9 @@ TEST_F(BufferRandom, SequentialOperations) {
     CLOSE(0, 0);
     ASSERT_EQ(read_file("a"), read_file("b")) << "round " << round;
     // Read back with a random mix of INPUT #, LINE INPUT #, INPUT$, EOF, SEEK.
-    open("a", 3, 1);
-    open("b", 3, 2);
-    open("b", 3, 3);
+    open("a", OPEN_INPUT, 1);
+    open("b", OPEN_INPUT, 2);
+    open("b", OPEN_INPUT, 3);
     RtString* x = var();
     RtString* y = var();
     for (int i = 0; i < 600; i++) {

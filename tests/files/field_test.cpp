@@ -6,7 +6,7 @@
 using Field = FileTest;
 
 TEST_F(Field, RecordsThroughBoundStrings) {
-  open("book", 1, 1, 12);
+  open("book", OPEN_RANDOM, 1, 12);
   RtString* name = var();
   RtString* phone = var();
   FIELD(1, {{8, name}, {4, phone}});
@@ -30,7 +30,7 @@ TEST_F(Field, RecordsThroughBoundStrings) {
   // After CLOSE the bindings are gone: assignment is ordinary again, and the number can be
   // reused by another file without the old strings reaching its buffer.
   EXPECT_EQ(name->field_binding, nullptr);
-  open("other", 1, 1, 4);
+  open("other", OPEN_RANDOM, 1, 4);
   string_assign(name, lit("free again"));
   PUT_RECORD(1, 1, 1);
   CLOSE(1, 1);
@@ -39,7 +39,7 @@ TEST_F(Field, RecordsThroughBoundStrings) {
 }
 
 TEST_F(Field, OverlappingFieldsFollowEachOther) {
-  open("o", 1, 1, 6);
+  open("o", OPEN_RANDOM, 1, 6);
   RtString* whole = var();
   RtString* first = var();
   RtString* rest = var();
@@ -57,8 +57,8 @@ TEST_F(Field, OverlappingFieldsFollowEachOther) {
 }
 
 TEST_F(Field, Errors) {
-  open("r", 1, 1, 10);
-  open("s", 4, 2);
+  open("r", OPEN_RANDOM, 1, 10);
+  open("s", OPEN_OUTPUT, 2);
   RtString* a = var();
   RtString* b = var();
   RtString* c = var();

@@ -59,8 +59,8 @@ class FileTest : public ::testing::Test {
   static std::string str(const RtString* s) {
     return std::string(reinterpret_cast<const char*>(s->text), size_t(s->len));
   }
-  // OPEN name FOR mode AS #n (mode: 1 RANDOM, 2 BINARY, 3 INPUT, 4 OUTPUT, 5 APPEND).
-  static void open(const std::string& name, int mode, int n, int64_t len = -1) {
-    OPEN(lit(name), mode, 0, 0, n, len, len != -1);
+  // OPEN name FOR mode AS #n.
+  static void open(const std::string& name, OpenMode mode, int n, int64_t len = -1) {
+    OPEN(lit(name), mode, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, n, len, len != -1);
   }
 };

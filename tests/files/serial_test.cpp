@@ -135,7 +135,7 @@ TEST_F(SerialPort, SettingsReadBack) {
       {"COM3:110,N,5", B110, CS5, 0, true},  // 1.5 stop bits
   };
   for (const Case& c : cases) {
-    OPEN(lit(c.name), 1, 0, 0, 1, -1, 0);
+    OPEN(lit(c.name), OPEN_RANDOM, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 1, -1, 0);
     ASSERT_EQ(error(), 0) << c.name;
     termios t;
     ASSERT_EQ(tcgetattr(master, &t), 0);
@@ -149,15 +149,17 @@ TEST_F(SerialPort, SettingsReadBack) {
     EXPECT_EQ(t.c_lflag & ICANON, 0u) << c.name;
     CLOSE(1, 1);
   }
-  OPEN(lit("COM3:12345"), 1, 0, 0, 1, -1, 0);  // a speed the device does not have
+  // A speed the device does not have.
+  OPEN(lit("COM3:12345"), OPEN_RANDOM, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 1, -1, 0);
   EXPECT_EQ(error(), ERR_DEVICE_UNAVAILABLE);
-  OPEN(lit("COM4:"), 1, 0, 0, 1, -1, 0);  // /dev/ttyS3 is not there or not ours
+  // /dev/ttyS3 is not there or not ours.
+  OPEN(lit("COM4:"), OPEN_RANDOM, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 1, -1, 0);
   int e = error();
   EXPECT_TRUE(e == 68) << e;
 }
 
 TEST_F(SerialPort, BytesBothWaysAndTimeout) {
-  OPEN(lit("COM3:9600,N,8,1,DS300"), 2, 0, 0, 1, -1, 0);
+  OPEN(lit("COM3:9600,N,8,1,DS300"), OPEN_BINARY, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 1, -1, 0);
   ASSERT_EQ(error(), 0);
   PUT_STRING(1, 0, 0, lit("hello"));
   EXPECT_EQ(from_port(5), "hello");
@@ -181,12 +183,13 @@ TEST_F(SerialPort, BytesBothWaysAndTimeout) {
   CLOSE(1, 1);
 
   // ASC with LF: a carriage return goes out with a line feed; an INPUT port reads lines.
-  OPEN(lit("COM3:9600,N,8,1,ASC,LF,DS0"), 4, 0, 0, 1, -1, 0);
+  OPEN(lit("COM3:9600,N,8,1,ASC,LF,DS0"), OPEN_OUTPUT, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 1,
+       -1, 0);
   ASSERT_EQ(error(), 0);
   PRINT_FILE(1, lit("line"), 0, 0, 1);
   EXPECT_EQ(from_port(7), "line\r\n\n");
   CLOSE(1, 1);
-  OPEN(lit("COM3:9600,N,8,1,DS200"), 3, 0, 0, 1, -1, 0);
+  OPEN(lit("COM3:9600,N,8,1,DS200"), OPEN_INPUT, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 1, -1, 0);
   ASSERT_EQ(error(), 0);
   EXPECT_EQ(EOF_FUNCTION(1), -1);  // nothing waiting
   ASSERT_EQ(write(master, "12,ab\r\n", 7), 7);

@@ -29,7 +29,7 @@ int in_child(const std::function<int()>& body) {
 }
 
 // OPEN in the child: the error it raised (0 = opened).
-int child_open(const std::string& name, int mode, int access, int lock) {
+int child_open(const std::string& name, OpenMode mode, OpenAccess access, OpenLock lock) {
   RtString* s = string_from_bytes(name.data(), int32_t(name.size()));
   OPEN(s, mode, access, lock, 1, -1, 0);
   return pending_error.exchange(0);
@@ -41,23 +41,43 @@ using Sharing = FileTest;
 
 TEST_F(Sharing, DenialBetweenPrograms) {
   write_file("s", "shared bytes");
-  // mode 1 RANDOM 2 BINARY 3 INPUT 4 OUTPUT; access 1 READ WRITE 2 READ 3 WRITE;
-  // lock 1 SHARED 2 LOCK READ WRITE 3 LOCK READ 4 LOCK WRITE.
   struct Case {
     const char* what;
-    int mode, access, lock;  // the parent's open
-    int child_mode, child_access, child_lock;
+    OpenMode mode;  // the parent's open
+    OpenAccess access;
+    OpenLock lock;
+    OpenMode child_mode;
+    OpenAccess child_access;
+    OpenLock child_lock;
     int error;
   } cases[] = {
-      {"LOCK WRITE lets readers in", 2, 0, 4, 3, 0, 0, 0},
-      {"LOCK WRITE refuses writers", 2, 0, 4, 4, 0, 0, 70},
-      {"LOCK WRITE: BINARY falls back to reading", 2, 0, 4, 2, 0, 0, 0},
-      {"LOCK WRITE refuses READ WRITE", 2, 0, 4, 2, 1, 0, 70},
-      {"LOCK READ WRITE refuses readers", 2, 0, 2, 3, 0, 0, 70},
-      {"a reader refuses LOCK READ", 3, 0, 0, 2, 0, 3, 70},
-      {"a reader allows SHARED", 3, 0, 0, 2, 0, 1, 0},
-      {"a writer refuses LOCK WRITE", 2, 3, 0, 2, 2, 4, 70},
-      {"a writer allows LOCK READ of a reader", 2, 3, 0, 2, 2, 3, 0},
+      {"LOCK WRITE lets readers in",
+       OPEN_BINARY, OPEN_ACCESS_DEFAULT, OPEN_LOCK_WRITE,
+       OPEN_INPUT, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 0},
+      {"LOCK WRITE refuses writers",
+       OPEN_BINARY, OPEN_ACCESS_DEFAULT, OPEN_LOCK_WRITE,
+       OPEN_OUTPUT, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 70},
+      {"LOCK WRITE: BINARY falls back to reading",
+       OPEN_BINARY, OPEN_ACCESS_DEFAULT, OPEN_LOCK_WRITE,
+       OPEN_BINARY, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 0},
+      {"LOCK WRITE refuses READ WRITE",
+       OPEN_BINARY, OPEN_ACCESS_DEFAULT, OPEN_LOCK_WRITE,
+       OPEN_BINARY, OPEN_READ_WRITE, OPEN_LOCK_DEFAULT, 70},
+      {"LOCK READ WRITE refuses readers",
+       OPEN_BINARY, OPEN_ACCESS_DEFAULT, OPEN_LOCK_READ_WRITE,
+       OPEN_INPUT, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 70},
+      {"a reader refuses LOCK READ",
+       OPEN_INPUT, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT,
+       OPEN_BINARY, OPEN_ACCESS_DEFAULT, OPEN_LOCK_READ, 70},
+      {"a reader allows SHARED",
+       OPEN_INPUT, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT,
+       OPEN_BINARY, OPEN_ACCESS_DEFAULT, OPEN_SHARED, 0},
+      {"a writer refuses LOCK WRITE",
+       OPEN_BINARY, OPEN_WRITE, OPEN_LOCK_DEFAULT,
+       OPEN_BINARY, OPEN_READ, OPEN_LOCK_WRITE, 70},
+      {"a writer allows LOCK READ of a reader",
+       OPEN_BINARY, OPEN_WRITE, OPEN_LOCK_DEFAULT,
+       OPEN_BINARY, OPEN_READ, OPEN_LOCK_READ, 0},
   };
   for (const Case& c : cases) {
     OPEN(lit("s"), c.mode, c.access, c.lock, 1, -1, 0);
@@ -70,20 +90,20 @@ TEST_F(Sharing, DenialBetweenPrograms) {
   // A refused OUTPUT open must not have truncated the file.
   EXPECT_EQ(read_file("s"), "shared bytes");
   // Within one program the same rules hold between two opens.
-  OPEN(lit("s"), 2, 0, 2, 1, -1, 0);
-  OPEN(lit("s"), 3, 0, 0, 2, -1, 0);
+  OPEN(lit("s"), OPEN_BINARY, OPEN_ACCESS_DEFAULT, OPEN_LOCK_READ_WRITE, 1, -1, 0);
+  OPEN(lit("s"), OPEN_INPUT, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 2, -1, 0);
   EXPECT_EQ(error(), ERR_PERMISSION_DENIED);
   EXPECT_EQ(FREEFILE(), 2);
 }
 
 TEST_F(Sharing, LockedRanges) {
   write_file("l", std::string(100, 'a'));
-  open("l", 2, 1);
+  open("l", OPEN_BINARY, 1);
   LOCK(1, 11, 20, 3);  // bytes 10-19
   ASSERT_EQ(error(), 0);
   auto child = [](std::function<int()> body) {
     return in_child([&] {
-      if (child_open("l", 2, 0, 0) != 0) return 99;
+      if (child_open("l", OPEN_BINARY, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT) != 0) return 99;
       return body();
     });
   };
@@ -122,8 +142,8 @@ TEST_F(Sharing, LockedRanges) {
 }
 
 TEST_F(Sharing, TwoOpensInOneProgramSeeEachOther) {
-  open("c", 2, 1);
-  open("c", 2, 2);
+  open("c", OPEN_BINARY, 1);
+  open("c", OPEN_BINARY, 2);
   PUT_BYTES(1, 1, 1, "abc", 3);
   char buf[3] = {};
   GET_BYTES(2, 1, 1, buf, 3);  // no delay: the write is visible to the other open at once
@@ -135,8 +155,8 @@ TEST_F(Sharing, TwoOpensInOneProgramSeeEachOther) {
   GET_BYTES(2, 2, 1, buf, 1);
   EXPECT_EQ(error(), 0);
   // RANDOM records by number.
-  open("r", 1, 3, 10);
-  open("r", 1, 4, 10);
+  open("r", OPEN_RANDOM, 3, 10);
+  open("r", OPEN_RANDOM, 4, 10);
   LOCK(3, 2, 0, 1);  // record 2: bytes 10-19
   PUT_BYTES(4, 1, 1, "x", 1);
   EXPECT_EQ(error(), 0);
@@ -147,7 +167,7 @@ TEST_F(Sharing, TwoOpensInOneProgramSeeEachOther) {
 }
 
 TEST_F(Sharing, HeldWritesReachTheFile) {
-  open("w", 4, 1);
+  open("w", OPEN_OUTPUT, 1);
   PRINT_FILE(1, lit("soon"), 0, 0, 0);
   EXPECT_EQ(read_file("w"), "") << "a write is held in the buffer";
   delay_for(0.001);  // a wait writes held bytes out first

@@ -16,27 +16,28 @@ TEST_F(FileStatements, OpenErrors) {
   struct Case {
     const char* what;
     std::string name;
-    int mode, n;
+    OpenMode mode;
+    int n;
     int64_t len;
     int error;
   } cases[] = {
-      {"missing file for input", "nothing", 3, 1, -1, 53},
-      {"missing directory", "nodir/x", 3, 1, -1, 76},
-      {"missing directory, output", "nodir\\x", 4, 1, -1, 76},
-      {"LEN = 0", "there", 1, 1, 0, 5},
-      {"LEN negative", "there", 1, 1, -5, 5},
-      {"AS #0", "there", 3, 0, -1, 52},
-      {"a directory", ".", 3, 1, -1, 70},
-      {"bad serial parameters", "COM1:9600,X", 1, 1, -1, 64},
-      {"serial port 256", "COM256:", 1, 1, -1, 64},
+      {"missing file for input", "nothing", OPEN_INPUT, 1, -1, 53},
+      {"missing directory", "nodir/x", OPEN_INPUT, 1, -1, 76},
+      {"missing directory, output", "nodir\\x", OPEN_OUTPUT, 1, -1, 76},
+      {"LEN = 0", "there", OPEN_RANDOM, 1, 0, 5},
+      {"LEN negative", "there", OPEN_RANDOM, 1, -5, 5},
+      {"AS #0", "there", OPEN_INPUT, 0, -1, 52},
+      {"a directory", ".", OPEN_INPUT, 1, -1, 70},
+      {"bad serial parameters", "COM1:9600,X", OPEN_RANDOM, 1, -1, 64},
+      {"serial port 256", "COM256:", OPEN_RANDOM, 1, -1, 64},
   };
   for (const Case& c : cases) {
-    OPEN(lit(c.name), c.mode, 0, 0, c.n, c.len, c.len != -1);
+    OPEN(lit(c.name), c.mode, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, c.n, c.len, c.len != -1);
     EXPECT_EQ(error(), c.error) << c.what;
     EXPECT_EQ(FREEFILE(), 1) << c.what;
   }
-  open("there", 3, 1);
-  open("there", 3, 1);
+  open("there", OPEN_INPUT, 1);
+  open("there", OPEN_INPUT, 1);
   EXPECT_EQ(error(), ERR_FILE_ALREADY_OPEN);
   // The short form: the first letter in either case, anything else is a bad mode.
   OPEN_SHORT(lit("r"), 2, lit("there"), 0, 0);
@@ -50,8 +51,8 @@ TEST_F(FileStatements, OpenErrors) {
 
 TEST_F(FileStatements, FreefileAndClose) {
   EXPECT_EQ(FREEFILE(), 1);
-  open("a", 4, 1);
-  open("b", 4, 3);
+  open("a", OPEN_OUTPUT, 1);
+  open("b", OPEN_OUTPUT, 3);
   EXPECT_EQ(FREEFILE(), 2);
   CLOSE(1, 1);
   CLOSE(7, 1);  // not open: no error
@@ -70,17 +71,17 @@ TEST_F(FileStatements, FreefileAndClose) {
 
 TEST_F(FileStatements, OutputTruncatesAppendKeeps) {
   write_file("f", "old contents");
-  open("f", 5, 1);
+  open("f", OPEN_APPEND, 1);
   PRINT_FILE(1, lit("more"), 0, 0, 0);
   CLOSE(1, 1);
   EXPECT_EQ(read_file("f"), "old contentsmore");
-  open("f", 4, 1);
+  open("f", OPEN_OUTPUT, 1);
   CLOSE(1, 1);
   EXPECT_EQ(read_file("f"), "");
 }
 
 TEST_F(FileStatements, PrintZonesAndColumns) {
-  open("p", 4, 1);
+  open("p", OPEN_OUTPUT, 1);
   PRINT_FILE(1, lit("A"), 0, 1, 0);               // A and 13 spaces: next item in column 15
   PRINT_FILE(1, lit("B"), 0, 0, 1);
   PRINT_FILE(1, lit("ABCDEFGHIJKLMN"), 0, 1, 0);  // 14 bytes: 14 spaces, next in column 29
@@ -90,14 +91,14 @@ TEST_F(FileStatements, PrintZonesAndColumns) {
   EXPECT_EQ(read_file("p"), "A" + std::string(13, ' ') + "B\r\n" + "ABCDEFGHIJKLMN" +
                                 std::string(14, ' ') + "C \r\n" + "x\ry" + std::string(13, ' ') +
                                 "\r\n");
-  open("p", 3, 1);
+  open("p", OPEN_INPUT, 1);
   PRINT_FILE(1, lit("x"), 0, 0, 0);
   EXPECT_EQ(error(), ERR_BAD_FILE_MODE);
 }
 
 TEST_F(FileStatements, LineInputLineEnds) {
   write_file("t", std::string("one\r\ntwo\n\rthree\rfour\nlast") + "\x1a" + "hidden");
-  open("t", 3, 1);
+  open("t", OPEN_INPUT, 1);
   RtString* line = var();
   std::vector<std::string> got;
   while (!EOF_FUNCTION(1)) {
@@ -113,12 +114,12 @@ TEST_F(FileStatements, LineInputLineEnds) {
 
 TEST_F(FileStatements, EofAndChr26) {
   write_file("z", "\x1a" "abc");
-  open("z", 3, 1);
+  open("z", OPEN_INPUT, 1);
   EXPECT_EQ(EOF_FUNCTION(1), -1);  // first byte 26: at the end at once
   CLOSE(1, 1);
   // A file that ends with 26 after its last line end: the usual loop reads it cleanly.
   write_file("n", "1,2\r\n3\r\n\x1a");
-  open("n", 3, 1);
+  open("n", OPEN_INPUT, 1);
   std::vector<double> values;
   while (!EOF_FUNCTION(1)) {
     double x = -1;
@@ -129,7 +130,7 @@ TEST_F(FileStatements, EofAndChr26) {
   EXPECT_EQ(values, (std::vector<double>{1, 2, 3}));
   // Other modes: EOF follows the last read.
   write_file("b", "12345");
-  open("b", 2, 2);
+  open("b", OPEN_BINARY, 2);
   char buf[4];
   GET_BYTES(2, 3, 1, buf, 3);
   EXPECT_EQ(EOF_FUNCTION(2), 0);
@@ -141,7 +142,7 @@ TEST_F(FileStatements, EofAndChr26) {
 
 TEST_F(FileStatements, InputStrings) {
   write_file("s", "12,\"a,b\",3\r\n  padded  \t,\"quoted\" junk,last");
-  open("s", 3, 1);
+  open("s", OPEN_INPUT, 1);
   RtString* v = var();
   std::vector<std::string> got;
   for (int i = 0; i < 6; i++) {
@@ -193,7 +194,7 @@ TEST_F(FileStatements, InputNumbers) {
   };
   for (const Case& c : cases) {
     write_file("n", c.text);
-    open("n", 3, 1);
+    open("n", OPEN_INPUT, 1);
     double value = -99;
     uint8_t storage[16] = {};
     std::memset(storage, 0x5A, sizeof storage);
@@ -223,7 +224,7 @@ TEST_F(FileStatements, InputNumbers) {
   // 256 significant digits are read; one more is an overflow (leading zeros do not count).
   for (int digits : {256, 257}) {
     write_file("n", "000" + std::string(size_t(digits), '1') + "E-250,7");
-    open("n", 3, 1);
+    open("n", OPEN_INPUT, 1);
     double x = 0;
     INPUT_FILE(1, &x, TYPE_DOUBLE);
     EXPECT_EQ(error(), digits == 256 ? 0 : 6) << digits;
@@ -234,7 +235,7 @@ TEST_F(FileStatements, InputNumbers) {
   // 64-bit targets at their limits.
   write_file("n", "9223372036854775807,-9223372036854775808,9223372036854775808,"
                   "18446744073709551615,18446744073709551616");
-  open("n", 3, 1);
+  open("n", OPEN_INPUT, 1);
   int64_t s = 0;
   uint64_t u = 0;
   INPUT_FILE(1, &s, TYPE_INTEGER64);
@@ -252,7 +253,7 @@ TEST_F(FileStatements, InputNumbers) {
 TEST_F(FileStatements, InputNumberFieldEnds) {
   // Fields end at a comma or line end; a space and then another byte starts the next field.
   write_file("n", "  1 2,3x,4\r\n5\n\r6 ,7");
-  open("n", 3, 1);
+  open("n", OPEN_INPUT, 1);
   std::vector<int32_t> got;
   for (int i = 0; i < 7; i++) {
     int32_t v = -1;
@@ -265,7 +266,7 @@ TEST_F(FileStatements, InputNumberFieldEnds) {
 }
 
 TEST_F(FileStatements, RandomRecordsAndPositions) {
-  open("r", 1, 1, 10);
+  open("r", OPEN_RANDOM, 1, 10);
   int32_t value = 0x04030201;
   PUT_BYTES(1, 2, 1, &value, 4);  // record 2: bytes 10-13, position after the record
   EXPECT_EQ(error(), 0);
@@ -281,14 +282,14 @@ TEST_F(FileStatements, RandomRecordsAndPositions) {
   EXPECT_EQ(bytes.substr(10), "\x01\x02\x03\x04");
 
   write_file("i", std::string(300, 'x'));
-  open("i", 3, 1);
+  open("i", OPEN_INPUT, 1);
   RtString* s = INPUT_STRING(200, 1, 1);
   EXPECT_EQ(s->len, 200);
   EXPECT_EQ(LOC(1), 2);
   EXPECT_EQ(SEEK_FUNCTION(1), 201);
   INPUT_STRING(101, 1, 1);
   EXPECT_EQ(error(), ERR_INPUT_PAST_END);
-  open("r", 4, 2);
+  open("r", OPEN_OUTPUT, 2);
   INPUT_STRING(1, 2, 1);
   EXPECT_EQ(error(), ERR_INPUT_PAST_END);  // INPUT$ of an output file
   SEEK(1, 0);
@@ -296,7 +297,7 @@ TEST_F(FileStatements, RandomRecordsAndPositions) {
 }
 
 TEST_F(FileStatements, StringsInRandomAndBinaryFiles) {
-  open("s", 1, 1, 40000);
+  open("s", OPEN_RANDOM, 1, 40000);
   RtString* longer = lit(std::string(33000, 'q'));
   RtString* shorter = lit("hello");
   PUT_STRING(1, 1, 1, shorter);
@@ -319,14 +320,14 @@ TEST_F(FileStatements, StringsInRandomAndBinaryFiles) {
 
   // A length that the record cannot hold: 59, and the position goes back to that record.
   write_file("bad", std::string("\xFF\x7F", 2) + std::string(8, 'a'));
-  open("bad", 1, 1, 10);
+  open("bad", OPEN_RANDOM, 1, 10);
   GET_STRING(1, 1, 1, v);
   EXPECT_EQ(error(), ERR_BAD_RECORD_LENGTH);
   EXPECT_EQ(SEEK_FUNCTION(1), 1);
   CLOSE(1, 1);
 
   write_file("b", "abcdef");
-  open("b", 2, 1);
+  open("b", OPEN_BINARY, 1);
   RtString* three = lit("123");
   RtString* target = var();
   string_assign(target, three);
@@ -339,7 +340,7 @@ TEST_F(FileStatements, StringsInRandomAndBinaryFiles) {
 
 TEST_F(FileStatements, BinaryShortReadFillsZeros) {
   write_file("h", std::string(100, 'h'));
-  open("h", 2, 1);
+  open("h", OPEN_BINARY, 1);
   char buf[10];
   std::memset(buf, 'x', sizeof buf);
   GET_BYTES(1, 96, 1, buf, 10);  // byte 96 = offset 95
@@ -375,7 +376,7 @@ TEST_F(FileStatements, Kill) {
   EXPECT_EQ(error(), ERR_FILE_NOT_FOUND);
   KILL(lit("a3.txt"));  // only a directory matches
   EXPECT_EQ(error(), ERR_FILE_NOT_FOUND);
-  open("b1.txt", 3, 1);
+  open("b1.txt", OPEN_INPUT, 1);
   KILL(lit("b*"));  // open in this program
   EXPECT_EQ(error(), ERR_FILE_ALREADY_OPEN);
   EXPECT_TRUE(std::filesystem::exists("b1.txt"));
@@ -390,11 +391,11 @@ TEST_F(FileStatements, Kill) {
 }
 
 TEST_F(FileStatements, ErrorsLeaveEverythingAlone) {
-  open("x", 4, 1);
+  open("x", OPEN_OUTPUT, 1);
   pending_error.store(ERR_ILLEGAL_FUNCTION_CALL);
   PRINT_FILE(1, lit("ignored"), 0, 0, 1);
   CLOSE(1, 1);
-  OPEN(lit("y"), 4, 0, 0, 2, 0, 0);
+  OPEN(lit("y"), OPEN_OUTPUT, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 2, 0, 0);
   EXPECT_EQ(error(), ERR_ILLEGAL_FUNCTION_CALL);
   EXPECT_EQ(FREEFILE(), 2);  // #1 still open
   CLOSE(1, 1);

@@ -545,7 +545,7 @@ TEST_F(ChainFiles, AProgramThatCannotBeStartedLeavesNoFileBehind) {
   std::ofstream(work_ / "not-a-program") << "data";
   fs::current_path(work_);
   // The files of the program are closed on the way (the start then fails).
-  OPEN(string_literal("own.dat"), 2, 0, 0, 3, 0, 0);
+  OPEN(string_literal("own.dat"), OPEN_BINARY, OPEN_ACCESS_DEFAULT, OPEN_LOCK_DEFAULT, 3, 0, 0);
   PUT_BYTES(3, 0, 0, "abc", 3);
   chain_send(string_literal("not-a-program"));
   EXPECT_EQ(take_error(), ERR_PATH_FILE_ACCESS);
