@@ -8,7 +8,7 @@
 #include "frame/events.h"
 #include "frame/flags.h"
 #include "input/timing.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 #include "strings/strings.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "frame/events.h"
-#include "platform/platform.h"
+#include "platform/platform_dialogs.h"
+#include "platform/platform_process.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 
 #include "frame/flags.h"
 #include "input/timing.h"
-#include "platform/platform.h"
+#include "platform/platform_process.h"
+#include "platform/platform_threads.h"
 #include "run/program.h"
 #include "strings/strings.h"
 #include "support/fake_platform.h"
