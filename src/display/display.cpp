@@ -8,7 +8,7 @@
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "frame/lowmem.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 
 std::atomic<int32_t> frame_done{0};
 std::atomic<int32_t> frame_counter{0};

@@ -10,7 +10,7 @@
 #include "display/frame_ring.h"
 #include "frame/clock.h"
 #include "frame/flags.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 #include "screen/screen.h"
 
 std::atomic<int32_t> cache_valid{0};

@@ -7,7 +7,7 @@
 #include "display/display.h"
 #include "display/frame_ring.h"
 #include "frame/flags.h"
-#include "platform/platform.h"
+#include "platform/platform_window.h"
 
 namespace {
 

@@ -23,7 +23,10 @@
 #include "display/display.h"
 #include "display/window_logic.h"
 #include "frame/flags.h"
-#include "platform/platform.h"
+#include "platform/platform_keys.h"
+#include "platform/platform_process.h"
+#include "platform/platform_threads.h"
+#include "platform/platform_window.h"
 
 std::atomic<int32_t> follow_frame{1};
 std::atomic<int32_t> resize_mode{0};
@@ -49,7 +52,6 @@ WindowInput input{};       // the key and mouse layers' entry points, set before
 
 std::atomic<int32_t> visibility_request{-1};  // -1 none, 0 hide, 1 show
 std::atomic<int32_t> reported_width{0}, reported_height{0}, resize_pending{0};
-std::atomic<int32_t> client_width{0}, client_height{0};
 
 // ---- Title, shared with the program thread -------------------------------------------------
 std::mutex title_lock;
@@ -418,8 +420,6 @@ void on_reshape(int w, int h) {
   previous_height = window_height;
   window_width = w;
   window_height = h;
-  client_width.store(w, std::memory_order_relaxed);
-  client_height.store(h, std::memory_order_relaxed);
   resizing = 0;
   canvas_valid = false;
   // Draw the frame on the next two callbacks: some GL drivers pick up a new window size
@@ -485,7 +485,7 @@ void on_close() {
   // FreeGLUT destroys the window after this callback; with the main loop kept running the
   // display thread sees the request at its next pass.
   window_gone = true;
-  if (input.event_hook) input.event_hook(1, 0, 0);
+  if (input.close_request) input.close_request();
   // With no program code watching for close requests the process is ending: hold the window
   // thread here until the display thread's shutdown exits, so that FreeGLUT never gets to
   // destroy the window and run its loop on without it while the process goes down.
@@ -494,67 +494,29 @@ void on_close() {
 }
 
 // ---- Keyboard and mouse callbacks ----------------------------------------------------------
-// Everything the window reports about keys and the pointer enters the runtime here: the
-// window library's character and special keys, Pause and Break through the platform's
-// window watch, buttons, motion and the wheel.
-
-// Raw relative movement from the platform's watch, as the event hook's kind 3.
-void on_raw_move(int dx, int dy) {
-  if (input.event_hook) input.event_hook(3, dx, dy);
-}
+// Everything the window reports about keys and the pointer goes to the key and mouse layers
+// as it comes: the window library's character and special keys, the keys it does not report
+// (through the platform's window watch), buttons, motion, raw movement and the wheel.
 
 int glut_modifiers() { return glutGetModifiers() & 7; }
 
-// Under X, Ctrl+2 and Ctrl+Space arrive as character 0 like a key that types NUL, and Ctrl
-// with Enter, Backspace, Tab and [ as 13, 8, 9 and 27, the characters of Ctrl+M, Ctrl+H,
-// Ctrl+I and Esc. The key held at the press tells which key it was. A release reports what
-// its press reported, in whatever order the keys and Ctrl come up.
-struct CharPress {
-  int k;          // the character handed on; -1: a Tab typed with Shift, whose release the
-                  // window watch reports
-  int modifiers;  // with Ctrl taken out for a named key, so that it stays that key
-};
-// Per character 0-31 the window library reports: its last press (at first itself).
-CharPress char_press[32] = {{0, 0},  {1, 0},  {2, 0},  {3, 0},  {4, 0},  {5, 0},  {6, 0},
-                            {7, 0},  {8, 0},  {9, 0},  {10, 0}, {11, 0}, {12, 0}, {13, 0},
-                            {14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0}, {19, 0}, {20, 0},
-                            {21, 0}, {22, 0}, {23, 0}, {24, 0}, {25, 0}, {26, 0}, {27, 0},
-                            {28, 0}, {29, 0}, {30, 0}, {31, 0}};
-
-CharPress resolve_press(unsigned char k, int modifiers) {
-  CharPress p{k, modifiers};
-  bool ctrl = (modifiers & 2) != 0;
-  if (k == 0) {
-    p.k = 0;
-    if (ctrl && platform_char_key_held('2')) p.k = '2';
-    else if (ctrl && platform_char_key_held(' ')) p.k = ' ';
-  } else if (ctrl && (k == 8 || k == 9 || k == 13 || k == 27)) {
-    if (platform_char_key_held(char(k))) p.modifiers &= ~2;
-    else if (k == 27 && platform_char_key_held('[')) p = {'[', modifiers & ~2};
-  }
-  if (k < 32) char_press[k] = p;
-  return p;
-}
-
 void on_keyboard(unsigned char k, int, int) {
-  CharPress p = resolve_press(k, glut_modifiers());
-  if (input.char_key) input.char_key(p.k, true, p.modifiers);
+  if (input.char_key) input.char_key(k, true, glut_modifiers());
 }
 void on_keyboard_up(unsigned char k, int, int) {
-  CharPress p = k < 32 ? char_press[k] : CharPress{k, glut_modifiers()};
-  if (p.k >= 0 && input.char_key) input.char_key(p.k, false, p.modifiers);
+  if (input.char_key) input.char_key(k, false, glut_modifiers());
 }
 
 // Keys the window library does not report, from the platform's window watch.
 void on_window_key(WindowKey key, bool down) {
-  if (key == WindowKey::back_tab) {
-    // Shift+Tab: Tab with Shift held; the window library may report its release as Tab
-    // once Shift is up, which is dropped because the watch reports it here.
-    if (down) char_press[9] = {-1, 1};
-    if (input.char_key) input.char_key(9, down, 1);
-    return;
-  }
-  if (input.event_hook) input.event_hook(2, key == WindowKey::pause ? 100019 : 100318, down ? 1 : -1);
+  auto sink = key == WindowKey::back_tab ? input.back_tab
+              : key == WindowKey::pause  ? input.pause_key
+                                         : input.break_key;
+  if (sink) sink(down);
+}
+
+void on_raw_move(int dx, int dy) {
+  if (input.raw_motion) input.raw_motion(dx, dy);
 }
 
 void on_special(int key, int, int) {
@@ -638,9 +600,6 @@ void request_fullscreen(int mode, bool smooth) {
 int32_t resize_width() { return reported_width.load(std::memory_order_relaxed); }
 int32_t resize_height() { return reported_height.load(std::memory_order_relaxed); }
 bool resize_take_pending() { return resize_pending.exchange(0, std::memory_order_acq_rel) != 0; }
-
-int32_t window_client_width() { return client_width.load(std::memory_order_relaxed); }
-int32_t window_client_height() { return client_height.load(std::memory_order_relaxed); }
 
 void window_prepare() {
   // A software rasteriser wakes its worker threads at every flush; a frame here is a few

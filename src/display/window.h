@@ -59,11 +59,15 @@ void pointer_to_frame(int32_t window_x, int32_t window_y, int32_t* frame_x, int3
 // window layer at start-up (input_connect, input/keyboard.h), before the window thread
 // starts; an event that finds its entry null is dropped.
 struct WindowInput {
-  void (*char_key)(int k, bool down, int modifiers);  // modifiers: Shift 1, Ctrl 2, Alt 4
+  // A character as the window library reports it (modifiers: Shift 1, Ctrl 2, Alt 4).
+  void (*char_key)(int k, bool down, int modifiers);
   void (*special_key)(int key, bool down);            // FreeGLUT special-key numbers
-  // kind 1 close request, 2 Pause/Break key (a = 100019 or 100318, b < 1 released),
-  // 3 raw relative mouse movement (a, b).
-  int (*event_hook)(int kind, int a, int b);
+  // Keys the window library does not report, from the window system's own events.
+  void (*back_tab)(bool down);                        // Tab with Shift
+  void (*pause_key)(bool down);
+  void (*break_key)(bool down);
+  void (*close_request)();                            // the close button
+  void (*raw_motion)(int dx, int dy);                 // raw relative mouse movement
   // Buttons are FreeGLUT numbers: 0 left, 1 middle, 2 right.
   void (*button_down)(int button, int x, int y);
   void (*button_up)(int button, int x, int y);
@@ -71,7 +75,3 @@ struct WindowInput {
   void (*motion)(int x, int y);
 };
 void window_connect_input(const WindowInput& input);
-
-// Test views of the window layer's state (window thread values, read after the fact).
-int32_t window_client_width();
-int32_t window_client_height();

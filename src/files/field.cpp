@@ -10,7 +10,7 @@
 
 #include "files/file_internal.h"
 #include "frame/errors.h"
-#include "platform/platform.h"
+#include "platform/platform_process.h"
 #include "strings/strings.h"
 
 namespace {

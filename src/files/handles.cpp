@@ -16,7 +16,7 @@
 #include "files/file_internal.h"
 #include "frame/errors.h"
 #include "frame/events.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 #include "strings/strings.h"
 
 RtFile* file_table = nullptr;

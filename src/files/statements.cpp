@@ -6,6 +6,7 @@
 #include "files/file_internal.h"
 #include "frame/errors.h"
 #include "input/timing.h"
+#include "platform/platform_threads.h"
 #include "strings/strings.h"
 
 namespace {

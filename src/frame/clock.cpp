@@ -1,7 +1,7 @@
 // The millisecond tick and the time of day.
 #include "frame/clock.h"
 
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 
 int32_t time_origin_tick = 0;
 int32_t time_of_day_origin = 0;

@@ -6,7 +6,8 @@
 
 #include "frame/error_codes.h"
 #include "frame/events.h"
-#include "platform/platform.h"
+#include "platform/platform_dialogs.h"
+#include "platform/platform_process.h"
 
 namespace {
 

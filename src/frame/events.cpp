@@ -6,7 +6,7 @@
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "frame/timers.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Run-control flags and their start values; the requester side of the builder hand-shake.
 #include "frame/flags.h"
 
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 
 std::atomic<int32_t> event_pending{0};
 std::atomic<int32_t> pending_error{0};

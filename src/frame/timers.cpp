@@ -8,7 +8,7 @@
 #include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 
 RtTimer* timer_table = nullptr;
 std::atomic<int32_t> timer_count{0};

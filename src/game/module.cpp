@@ -3,7 +3,7 @@
 
 #include "run/chain.h"
 #include "frame/errors.h"
-#include "platform/platform.h"
+#include "platform/platform_process.h"
 
 MainModuleVars main_vars;
 

@@ -1,14 +1,13 @@
-// Where keys come from: the FreeGLUT character and special-key notifications, the window
-// layer's event hook (close, Pause, Break, raw mouse motion), the held locks and modifiers
-// at start-up and the display thread's lock-key synchronisation.
+// Where keys come from: the FreeGLUT character and special-key notifications (the window's
+// own key events are resolved in window_keys.cpp), the held locks and modifiers at start-up
+// and the lock-key synchronisation.
 #include "frame/events.h"
 #include "frame/flags.h"
 #include "frame/timers.h"
 #include "input/key_internal.h"
 #include "input/keyboard.h"
-#include "input/mouse.h"
 #include "input/timing.h"
-#include "platform/platform.h"
+#include "platform/platform_keys.h"
 
 using namespace keys;
 
@@ -56,24 +55,6 @@ void on_special_key(int key, bool down) {
   if (code == 0) return;
   if (down) key_down(code);
   else key_up(code);
-}
-
-int window_event_hook(int kind, int a, int b) {
-  switch (kind) {
-    case 1:
-      exit_request.fetch_or(1, std::memory_order_release);
-      key_wake_waiters();
-      return 0;
-    case 2:
-      if (a != KEY_PAUSE && a != KEY_BREAK) return -1;
-      if (b < 1) key_up(a);
-      else key_down(a);
-      return 0;
-    case 3:
-      mouse_raw_move(a, b);
-      return 0;
-  }
-  return -1;
 }
 
 void keyboard_reset() {

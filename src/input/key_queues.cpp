@@ -13,7 +13,7 @@
 #include "frame/flags.h"
 #include "input/key_internal.h"
 #include "input/keyboard.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 
 namespace keys {
 

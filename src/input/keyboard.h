@@ -38,9 +38,13 @@ constexpr int32_t KEY_NUL = 200013;          // a key that types the character 0
 // modifiers: the FreeGLUT modifier bits at the time of the key (Shift 1, Ctrl 2, Alt 4).
 void on_char_key(int k, bool down, int modifiers);
 void on_special_key(int key, bool down);  // FreeGLUT special-key numbers; others ignored
-// kind 1 close request, 2 Pause/Break key (a = 100019 or 100318, b < 1 released),
-// 3 raw mouse motion (a, b). Returns 0 when handled, -1 otherwise.
-int window_event_hook(int kind, int a, int b);
+// A character as the window library reports it: the characters that two keys type with
+// Ctrl are told apart by the key held (asked of the window system), then on_char_key.
+void on_window_char(int k, bool down, int modifiers);
+void on_back_tab(bool down);    // Tab with Shift, which the window library does not report
+void on_pause_key(bool down);   // Pause (100019)
+void on_break_key(bool down);   // Break (100318, Ctrl+Break)
+void on_close_request();        // the close button: bit 0 of exit_request
 // Start-up, before the window and display threads: hands these entry points and the mouse
 // queue's (input/mouse.h) to the window layer, and lock_sync_step to the display loop.
 void input_connect();

@@ -20,7 +20,7 @@
 #include "input/keyboard.h"
 #include "input/line_input_internal.h"
 #include "input/timing.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 #include "screen/draw.h"
 #include "screen/screen.h"
 #include "screen/text.h"

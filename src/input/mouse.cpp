@@ -10,7 +10,7 @@
 #include "display/window.h"
 #include "frame/error_codes.h"
 #include "frame/errors.h"
-#include "platform/platform.h"
+#include "platform/platform_window.h"
 #include "screen/screen.h"
 
 namespace {

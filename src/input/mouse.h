@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-// Window thread (FreeGLUT callbacks and the event hook). Buttons are FreeGLUT numbers:
+// Window thread (FreeGLUT callbacks and the window watch). Buttons are FreeGLUT numbers:
 // 0 left, 1 middle, 2 right, 4 and 5 the wheel; anything else counts as left.
 void mouse_button_down(int button, int x, int y);
 void mouse_button_up(int button, int x, int y);

@@ -19,7 +19,7 @@
 #include "frame/events.h"
 #include "frame/flags.h"
 #include "input/keyboard.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 #include "strings/strings.h"
 
 std::atomic<int32_t> wake_flag{0};

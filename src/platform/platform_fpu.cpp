@@ -1,5 +1,5 @@
 // Floating-point control: the x87 precision field and the SIGFPE handler.
-#include "platform/platform.h"
+#include "platform/platform_process.h"
 
 #include <signal.h>
 #include <unistd.h>

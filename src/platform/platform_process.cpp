@@ -1,5 +1,6 @@
-// Process services beyond start-up: the working and temporary directories, creating a
-// file that must not exist yet, and replacing the process with another program.
+// The process on Linux: the executable's path, the working and temporary directories,
+// creating a file that must not exist yet, replacing the process with another program, the
+// environment and the exit.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
-#include "platform/platform.h"
+#include "platform/platform_console.h"
+#include "platform/platform_process.h"
 
 std::string platform_current_directory() {
   std::string dir(256, '\0');
@@ -81,3 +85,27 @@ bool platform_exec(const std::string& path, const std::vector<std::string>& args
   execv(path.c_str(), argv.data());
   return false;
 }
+
+std::string platform_executable_path() {
+  std::vector<char> buf(65536);
+  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return std::string();
+  return std::string(buf.data(), size_t(n));
+}
+
+bool platform_change_directory(const std::string& dir) {
+  return chdir(dir.c_str()) == 0;
+}
+
+// The process ends while the window thread still runs the FreeGLUT main loop; running the
+// exit handlers under it would tear FreeGLUT down mid-loop (and FreeGLUT then ends the
+// process itself with code 1). So the output streams are flushed and the process ends at
+// once with the given code.
+void platform_exit(int code) {
+  platform_console_flush();
+  if (code == 0 && platform_console_failed()) code = 1;
+  std::fflush(nullptr);
+  _exit(code);
+}
+
+void platform_env_default(const char* name, const char* value) { setenv(name, value, 0); }

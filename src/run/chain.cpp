@@ -8,7 +8,7 @@
 #include "files/files.h"
 #include "frame/error_codes.h"
 #include "frame/errors.h"
-#include "platform/platform.h"
+#include "platform/platform_process.h"
 #include "run/chain_format.h"
 #include "run/program.h"
 #include "strings/strings.h"

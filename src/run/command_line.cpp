@@ -2,7 +2,7 @@
 #include <string>
 
 #include "frame/errors.h"
-#include "platform/platform.h"
+#include "platform/platform_process.h"
 #include "run/program.h"
 #include "strings/strings.h"
 

@@ -7,7 +7,7 @@
 #include "frame/flags.h"
 #include "input/keyboard.h"
 #include "input/timing.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 #include "run/program.h"
 #include "screen/screen.h"
 #include "screen/text.h"

@@ -2,7 +2,7 @@
 // second of calendar time began; it is found by back-dating from a millisecond wall clock
 // instead of waiting for the next second to begin.
 #include "frame/clock.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 #include "run/program.h"
 
 void set_time_origin() {

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "frame/errors.h"
-#include "platform/platform.h"
 #include "platform/platform_console.h"
+#include "platform/platform_threads.h"
 #include "screen/draw.h"
 #include "screen/screen.h"
 #include "screen/screen_internal.h"

@@ -8,7 +8,7 @@
 #include "frame/lowmem.h"
 #include "input/timing.h"
 #include "page_fixture.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 
 namespace {
 

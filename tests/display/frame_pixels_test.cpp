@@ -4,7 +4,7 @@
 
 #include "display/builder.h"
 #include "page_fixture.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
-#include "platform/platform.h"
+#include "platform/platform_dialogs.h"
+#include "platform/platform_process.h"
 #include "run/program.h"
 #include "support/fake_platform.h"
 

@@ -12,7 +12,8 @@
 #include "frame/timers.h"
 #include "input/keyboard.h"
 #include "input/timing.h"
-#include "platform/platform.h"
+#include "platform/platform_dialogs.h"
+#include "platform/platform_threads.h"
 #include "run/program.h"
 #include "support/fake_platform.h"
 

@@ -21,7 +21,7 @@
 #include "game/return_points.h"
 #include "input/keyboard.h"
 #include "input/timing.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 #include "run/program.h"
 #include "screen/screen.h"
 #include "strings/strings.h"

@@ -39,7 +39,7 @@ void run(const Act& act) {
   switch (act.kind) {
     case Act::chr: on_char_key(act.a, act.down, act.mods); break;
     case Act::special: on_special_key(act.a, act.down); break;
-    case Act::hook: EXPECT_EQ(window_event_hook(2, act.a, act.down ? 1 : -1), 0); break;
+    case Act::hook: (act.a == KEY_PAUSE ? on_pause_key : on_break_key)(act.down); break;
   }
 }
 
@@ -204,12 +204,10 @@ INSTANTIATE_TEST_SUITE_P(Table, KeyIntake, ::testing::Range(size_t(0), cases().s
                            return n;
                          });
 
-TEST_F(InputTest, UnknownSpecialKeysAndHookKindsAreIgnored) {
+TEST_F(InputTest, UnknownSpecialKeysAreIgnoredAndCloseIsOnlyRecorded) {
   on_special_key(109, true);
   on_special_key(200, true);
-  EXPECT_EQ(window_event_hook(2, 65, 1), -1);
-  EXPECT_EQ(window_event_hook(9, 0, 0), -1);
-  EXPECT_EQ(window_event_hook(1, 0, 0), 0);
+  on_close_request();
   EXPECT_EQ(exit_request.load(), 1);
   EXPECT_EQ(next_key_hit(), 0);
   EXPECT_EQ(inkey(), "");

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/platform_keys.h"
+#include "platform/platform_process.h"
+#include "platform/platform_threads.h"
 #include "support/fake_platform.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
-#include "platform/platform.h"
+#include "platform/platform_process.h"
 #include "run/chain.h"
 #include "run/chain_format.h"
 #include "run/program.h"

@@ -1,5 +1,6 @@
 // Test doubles for the platform layer.
 #include "support/fake_platform.h"
+#include "platform/platform_threads.h"
 
 #include <atomic>
 #include <mutex>

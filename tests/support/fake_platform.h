@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/platform_dialogs.h"
 
 struct ShownBox {
   BoxKind kind;

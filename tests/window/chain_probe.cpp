@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "frame/flags.h"
-#include "platform/platform.h"
+#include "platform/platform_process.h"
+#include "platform/platform_threads.h"
 #include "run/chain.h"
 #include "run/chain_format.h"
 #include "run/program.h"

@@ -25,7 +25,7 @@
 #include "frame/timers.h"
 #include "input/keyboard.h"
 #include "input/timing.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 #include "probe_report.h"
 #include "run/program.h"
 #include "screen/screen.h"

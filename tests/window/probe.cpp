@@ -12,7 +12,7 @@
 #include "display/frame_ring.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 #include "run/program.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Inside the platform layer: the raw-motion connection, which the window thread's idle wait
+// Inside the X11 backend: the raw-motion connection, which the window thread's idle wait
 // listens to as well.
 #pragma once
 

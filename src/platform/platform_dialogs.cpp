@@ -7,7 +7,7 @@
 // thread held at that moment (the X library's, for one) and hang before the box appears.
 // A freshly started process has a single thread, so the child is told what to show
 // through its environment and answers through its exit code, before main runs.
-#include "platform/platform.h"
+#include "platform/platform_dialogs.h"
 
 #include <SDL2/SDL_messagebox.h>
 #include <dlfcn.h>

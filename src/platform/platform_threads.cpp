@@ -1,20 +1,14 @@
-// The OS layer on Linux: threads, waits, the millisecond clock, calendar time, the
-// executable's path, the working directory and the process exit.
-#include "platform/platform.h"
-#include "platform/platform_console.h"
+// Threads, waits, the millisecond clock and calendar time on Linux.
+#include "platform/platform_threads.h"
 
 #include <pthread.h>
 #include <sched.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -74,26 +68,4 @@ bool platform_local_time(int64_t t, int* hours, int* minutes, int* seconds) {
   *minutes = parts.tm_min;
   *seconds = parts.tm_sec;
   return true;
-}
-
-std::string platform_executable_path() {
-  std::vector<char> buf(65536);
-  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n <= 0) return std::string();
-  return std::string(buf.data(), size_t(n));
-}
-
-bool platform_change_directory(const std::string& dir) {
-  return chdir(dir.c_str()) == 0;
-}
-
-// The process ends while the window thread still runs the FreeGLUT main loop; running the
-// exit handlers under it would tear FreeGLUT down mid-loop (and FreeGLUT then ends the
-// process itself with code 1). So the output streams are flushed and the process ends at
-// once with the given code.
-void platform_exit(int code) {
-  platform_console_flush();
-  if (code == 0 && platform_console_failed()) code = 1;
-  std::fflush(nullptr);
-  _exit(code);
 }

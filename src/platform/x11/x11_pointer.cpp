@@ -9,8 +9,8 @@
 // ones (tablets, the pointers of virtual machines) report positions, whose differences are
 // the movement. Warps and absolute moves of the test extension are not device movement and
 // report none.
-#include "platform/platform.h"
-#include "platform/pointer_watch.h"
+#include "platform/platform_window.h"
+#include "platform/x11/x11_internal.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>

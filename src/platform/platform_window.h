@@ -1,0 +1,49 @@
+// The window system: what the window library does not report about our window and what it
+// cannot do with it, the window thread's idle wait, and the pointer.
+#pragma once
+
+// Start-up, before any other thread exists: makes the X library safe for the several
+// threads that open their own connections (window, message boxes, key watch).
+void platform_init();
+
+// Window thread only, after the window library created its window and made its GL context
+// current.
+//
+// platform_watch_gl_window starts listening, on a connection of its own, to the window of
+// the current GL context, and asks the X server to report a held key's auto-repeat as
+// repeated presses alone (no release between them) on both connections, where the server
+// can; platform_poll_window hands every press and release seen since the last call of the
+// keys the window library does not report (Pause, Break, and Tab with Shift, which X calls
+// ISO_Left_Tab) to on_key, and calls on_expose when part of the window was uncovered.
+enum class WindowKey { pause, brk, back_tab };
+bool platform_watch_gl_window();
+void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)());
+// Asks the window manager to keep the watched window at exactly w x h (no sizing by the
+// user).
+void platform_fix_window_size(int w, int h);
+// Presenting part of the back buffer of the current GL context without a swap (the rest of
+// the window keeps what it shows; the back buffer keeps its contents). Rectangles in window
+// pixels from the bottom-left corner. platform_gl_can_present_part tells whether the driver
+// offers it; without it platform_gl_present_part does nothing.
+bool platform_gl_can_present_part();
+void platform_gl_present_part(int x, int y, int w, int h);
+// The window thread's idle wait: returns when the window library's X connection (the one of
+// the GL context current at platform_watch_gl_window) or the watching connection has input,
+// when platform_wake_window was called (from any thread) since the last wait, or after
+// timeout_ms. Returns at once when events are already queued.
+void platform_wait_window(int timeout_ms);
+void platform_wake_window();
+
+// The pointer over our window. platform_pointer_follow_gl_window (window thread) makes the
+// window of the current GL context the one that raw movement and warps refer to; called
+// again when another window takes over (full screen in and out).
+void platform_pointer_follow_gl_window();
+// Raw relative movement of the pointing devices while the pointer is over the window.
+// platform_raw_motion_start (window thread) starts listening, once: later calls only say
+// whether it is listening. platform_poll_raw_motion (window thread) hands every non-zero
+// movement since the last call to on_move, in whole pixels (device units for absolute
+// devices). platform_wait_window also wakes for it.
+bool platform_raw_motion_start();
+void platform_poll_raw_motion(void (*on_move)(int dx, int dy));
+// Moves the pointer to (x, y) of the window (any thread); false without a window.
+bool platform_warp_pointer(int x, int y);

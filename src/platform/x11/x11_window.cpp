@@ -1,0 +1,142 @@
+// The window under X11: thread-safe Xlib, and what FreeGLUT does not report about our
+// window: the Pause and Ctrl+Break keys, and exposure (a double-buffered window must be
+// drawn again when part of it is uncovered). These are read through a second connection
+// that listens to the window's events. Also the GLX side of the window: its connection and
+// drawable, presenting part of its back buffer, and the window thread's idle wait.
+#include "platform/platform_window.h"
+#include "platform/x11/x11_internal.h"
+
+#include <GL/glx.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+Display* key_watch_display = nullptr;  // window thread only
+unsigned long watched_window = 0;
+int pressed_code[256];                  // per keycode: 0 none, 1 Pause, 2 Break, 3 back tab
+Display* gl_display = nullptr;          // the window library's connection; window thread
+
+// glXCopySubBufferMESA, when the driver has it.
+using CopySubBufferFn = void (*)(Display*, GLXDrawable, int, int, int, int);
+CopySubBufferFn copy_sub_buffer = nullptr;
+
+// The window thread's wake-up: an event counter any thread may bump.
+int wake_fd() {
+  static const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return fd;
+}
+
+}  // namespace
+
+void platform_init() {
+  XInitThreads();
+}
+
+bool platform_watch_gl_window() {
+  if (key_watch_display) return true;
+  gl_display = glXGetCurrentDisplay();
+  if (!gl_display) return false;
+  key_watch_display = XOpenDisplay(DisplayString(gl_display));
+  // A held key repeats as presses alone; without this X sends a release before each repeat.
+  Bool supported = False;
+  XkbSetDetectableAutoRepeat(gl_display, True, &supported);
+  if (key_watch_display) {
+    XkbSetDetectableAutoRepeat(key_watch_display, True, &supported);
+    watched_window = glXGetCurrentDrawable();
+    XSelectInput(key_watch_display, Window(watched_window),
+                 KeyPressMask | KeyReleaseMask | ExposureMask);
+    XFlush(key_watch_display);
+  }
+  const char* extensions = glXQueryExtensionsString(gl_display, DefaultScreen(gl_display));
+  if (extensions && std::strstr(extensions, "GLX_MESA_copy_sub_buffer"))
+    copy_sub_buffer = reinterpret_cast<CopySubBufferFn>(
+        glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+  return key_watch_display != nullptr;
+}
+
+bool platform_gl_can_present_part() { return copy_sub_buffer != nullptr; }
+
+void platform_gl_present_part(int x, int y, int w, int h) {
+  // The current context's drawable: full screen makes a new one.
+  if (copy_sub_buffer) copy_sub_buffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x, y, w, h);
+}
+
+void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)()) {
+  Display* d = key_watch_display;
+  if (!d) return;
+  while (XPending(d) > 0) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+    if (ev.type == Expose) {
+      if (ev.xexpose.window == watched_window && ev.xexpose.count == 0) on_expose();
+      continue;
+    }
+    if (ev.type != KeyPress && ev.type != KeyRelease) continue;
+    if (ev.xkey.window != watched_window) continue;
+    unsigned code = ev.xkey.keycode & 0xFF;
+    if (ev.type == KeyPress) {
+      KeySym sym = NoSymbol;
+      char text[8];
+      XLookupString(&ev.xkey, text, sizeof text, &sym, nullptr);
+      bool ctrl = (ev.xkey.state & ControlMask) != 0;
+      if (sym == XK_Break || (sym == XK_Pause && ctrl)) {
+        pressed_code[code] = 2;
+        on_key(WindowKey::brk, true);
+      } else if (sym == XK_Pause) {
+        pressed_code[code] = 1;
+        on_key(WindowKey::pause, true);
+      } else if (sym == XK_ISO_Left_Tab) {
+        pressed_code[code] = 3;
+        on_key(WindowKey::back_tab, true);
+      }
+    } else if (pressed_code[code] != 0) {
+      // A release reports the key its press reported, whatever the modifiers do meanwhile.
+      static constexpr WindowKey reported[4] = {WindowKey::pause, WindowKey::pause, WindowKey::brk,
+                                                WindowKey::back_tab};
+      on_key(reported[pressed_code[code]], false);
+      pressed_code[code] = 0;
+    }
+  }
+}
+
+void platform_fix_window_size(int w, int h) {
+  Display* d = key_watch_display;
+  if (!d) return;
+  XSizeHints hints = {};
+  hints.flags = PMinSize | PMaxSize;
+  hints.min_width = hints.max_width = w;
+  hints.min_height = hints.max_height = h;
+  XSetWMNormalHints(d, Window(watched_window), &hints);
+  XFlush(d);
+}
+
+void platform_wake_window() {
+  uint64_t one = 1;
+  if (wake_fd() >= 0) (void)!write(wake_fd(), &one, sizeof one);
+}
+
+void platform_wait_window(int timeout_ms) {
+  Display* d = gl_display;
+  if (d && XPending(d) > 0) return;  // also sends what is still buffered
+  if (key_watch_display && XPending(key_watch_display) > 0) return;
+  if (raw_motion_queued()) return;
+  pollfd fds[4];
+  int n = 0;
+  if (d) fds[n++] = {ConnectionNumber(d), POLLIN, 0};
+  if (key_watch_display) fds[n++] = {ConnectionNumber(key_watch_display), POLLIN, 0};
+  if (raw_motion_connection() >= 0) fds[n++] = {raw_motion_connection(), POLLIN, 0};
+  if (wake_fd() >= 0) fds[n++] = {wake_fd(), POLLIN, 0};
+  poll(fds, nfds_t(n), timeout_ms);
+  uint64_t count;
+  if (wake_fd() >= 0) (void)!read(wake_fd(), &count, sizeof count);
+}
