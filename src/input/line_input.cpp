@@ -220,7 +220,23 @@ bool store_float(std::string_view f, int32_t type, void* target) {
                            text.back() == 'E' || text.back() == 'e' || text.back() == 'D' ||
                            text.back() == 'd'))
     text.pop_back();
-  if (!seen_nonzero || text.empty() || text == "-") return true;  // 0
+  if (!seen_nonzero) {
+    // "", "-", "0" and "-0" are zero; any other zero with a minus and a digit ("-0.",
+    // "-.0", "-0.00") is what the converter reads: minus zero.
+    bool negative_zero = f.size() > 1 && f[0] == '-' && f != "-0" &&
+                         f.find_first_of("0123456789") != std::string_view::npos;
+    if (!negative_zero) return true;
+    if (bits == 32) {
+      float x = -0.0f;
+      std::memcpy(target, &x, 4);
+    } else if (bits == 64) {
+      double x = -0.0;
+      std::memcpy(target, &x, 8);
+    } else {
+      store_extended(-0.0L);
+    }
+    return true;
+  }
   for (char& c : text)
     if (c == 'D' || c == 'd') c = 'E';
   if (bits == 32) {
