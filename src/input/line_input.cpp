@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "display/display.h"
 #include "frame/errors.h"
 #include "frame/events.h"
 #include "frame/flags.h"
@@ -516,18 +517,7 @@ void line_input_end(LineInputCall& c, uint8_t newline) {
   image_store(write_page->cursor_visible, c.saved_visible);
   image_free(c.snapshot, 1);
   image_free(c.work, 1);
-  if (c.saved_mode != 1) {
-    // Back to manual display: the display thread finishes the frame it may be composing.
-    display_mode.store(-1, std::memory_order_seq_cst);
-    if (display_thread_started.load(std::memory_order_seq_cst) == 0) {
-      display_mode.store(0, std::memory_order_release);
-    } else {
-      while (display_mode.load(std::memory_order_acquire) != 0) {
-        if (shutting_down.load(std::memory_order_acquire)) break;
-        platform_sleep_ms(1);
-      }
-    }
-  }
+  if (c.saved_mode != 1) display_manual();
   set_read_page(c.saved_read);
 }
 
