@@ -592,6 +592,20 @@ TEST_F(LineInput, KeysFromTheKeyLayerUntilEnter) {
   EXPECT_EQ(read_page, write_page);
 }
 
+TEST_F(LineInput, TypedLettersBeyondAsciiArriveInTheCodePage) {
+  SCREEN(12, 0, 0, 0, 0, 1);
+  display_mode.store(0);
+  make_vars({STR | TYPE_LINE_INPUT});
+  input_item(1, vars[0].type, vars[0].target());
+  for (int k : {int('J'), int('o'), int('s'), 0xE9, 0xA4, int(' '), int('M'), 0xFC, 13}) {
+    on_char_key(k, true, 0);  // as the window library reports them: Latin-1
+    on_char_key(k, false, 0);
+  }
+  line_input(1, 1);
+  // e acute 130, u umlaut 129; the currency sign, which the code page lacks, is dropped
+  EXPECT_EQ(vars[0].text(), "Jos\x82 M\x81");
+}
+
 TEST_F(LineInput, ManualModeIsHandedBackThroughTheDisplayThread) {
   display_mode.store(0);
   display_thread_started.store(1);
