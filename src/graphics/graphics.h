@@ -200,8 +200,8 @@ int32_t font_height(int32_t font, int32_t passed);
 // (flags bit 1; else the write page): no wrapping, no scrolling, control bytes drawn as
 // their glyphs, the text cursor untouched. Glyphs come from the image's font and print mode
 // (the routine text output draws with), clipped to its viewport. flags bit 0 STEP: the point
-// is the graphics cursor plus (x, y), and the cursor moves there. A text page is error 5;
-// an empty text does nothing. The text is not freed.
+// is the graphics cursor plus (x, y). The graphics cursor moves to the point, with or
+// without STEP. A text page is error 5; an empty text does nothing. The text is not freed.
 void print_at_point(float x, float y, RtString* text, int32_t image, int32_t flags);
 
 

@@ -15,12 +15,9 @@ void print_at_point(float x, float y, RtString* text, int32_t image, int32_t fla
   if (!im || !im->valid) return;
   if (im->is_text) return raise_error(5);
   if (!text || text->len <= 0) return;
-  if (flags & 1) {
-    x += im->gfx_x;
-    y += im->gfx_y;
-    im->gfx_x = x;
-    im->gfx_y = y;
-  }
+  move_pen(im, x, y, flags);  // the graphics cursor becomes the point, with or without STEP
+  x = im->gfx_x;
+  y = im->gfx_y;
   double px, py;
   if (!map_user_point(im, x, y, &px, &py)) return;
   ClipRect clip = drawing_box(im);
