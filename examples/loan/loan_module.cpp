@@ -1,14 +1,16 @@
-// The main module of the loan example, statements 10 to 300:
+// The main module of the loan example, statements 10 to 300. A figure out of range is asked
+// for again; the table is shown a screen at a time, a key between screens:
 //
 //   10 SCREEN 12
 //   20 PRINT "Loan payments"
 //   30 PRINT
 //   40 LINE INPUT "Your name: "; who$
 //   50 INPUT "Principal"; principal#
+//   55 IF principal# <= 0 THEN PRINT "Give a principal above 0.": GOTO 50
 //   60 INPUT "Annual rate in percent"; rate!
+//   65 IF rate! < 0 OR rate! > 100 THEN PRINT "Give a rate from 0 to 100.": GOTO 60
 //   70 INPUT "Years"; years%
-//   80 IF years% < 1 OR years% > 100 OR principal# <= 0 THEN
-//        PRINT "Give a principal above 0 and 1 to 100 years.": GOTO 300
+//   80 IF years% < 1 OR years% > 100 THEN PRINT "Give 1 to 100 years.": GOTO 70
 //   90 r# = rate! / 1200: months% = years% * 12
 //  100 IF r# = 0 THEN payment# = principal# / months% ELSE
 //        payment# = principal# * r# / (1 - (1 + r#) ^ -months%)
@@ -27,6 +29,11 @@
 //  230   IF ABS(balance#) < .005 THEN balance# = 0
 //  240   PRINT USING " ###  ###########.##  ###########.##  ###########.##"; year%;
 //          interest#; repaid#; balance#
+//  242   IF CSRLIN < 29 OR year% = years% THEN 250
+//  244   PRINT "Press any key for the next years";
+//  246   DO: LOOP WHILE INKEY$ = ""
+//  248   CLS: PRINT USING "Monthly payment for &: $$########.##"; who$; payment#: PRINT
+//  249   PRINT "Year       Interest      Repayment        Balance"
 //  250 NEXT year%
 //  300 END
 #include <cmath>
@@ -83,14 +90,26 @@ void loan_main() {
   input_item(1, TYPE_STRING | TYPE_LINE_INPUT, who);
   line_input(1, 1);
   statement_end_temps(mark, 40);
+line_50:
   input_one(mark, literal("Principal? "), TYPE_DOUBLE, &principal, 50);
+  if (if_line(55, principal <= 0 ? -1 : 0)) {
+    print_statement({literal("Give a principal above 0.")}, true);
+    statement_end_temps(mark, 55);
+    goto line_50;
+  }
+line_60:
   input_one(mark, literal("Annual rate in percent? "), TYPE_SINGLE, &rate, 60);
+  if (if_line(65, rate < 0 || rate > 100 ? -1 : 0)) {
+    print_statement({literal("Give a rate from 0 to 100.")}, true);
+    statement_end_temps(mark, 65);
+    goto line_60;
+  }
+line_70:
   input_one(mark, literal("Years? "), TYPE_INTEGER, &years, 70);
-
-  if (if_line(80, years < 1 || years > 100 || principal <= 0 ? -1 : 0)) {
-    print_statement({literal("Give a principal above 0 and 1 to 100 years.")}, true);
+  if (if_line(80, years < 1 || years > 100 ? -1 : 0)) {
+    print_statement({literal("Give 1 to 100 years.")}, true);
     statement_end_temps(mark, 80);
-    goto line_300;
+    goto line_70;
   }
   r = double(rate) / 1200;
   statement_end(90);
@@ -129,9 +148,21 @@ void loan_main() {
     print_using_statement(literal(" ###  ###########.##  ###########.##  ###########.##"),
                           {year, interest, repaid, balance}, true);
     statement_end_temps(mark, 240);
+    if (if_line(242, CSRLIN() < 29 || year == years ? -1 : 0)) goto line_250;
+    print_statement({literal("Press any key for the next years")}, false);
+    statement_end_temps(mark, 244);
+    wait_key(mark, 246);
+    CLS(0, 0, 0);
+    statement_end(248);
+    print_using_statement(literal("Monthly payment for &: $$########.##"), {who, payment}, true);
+    statement_end_temps(mark, 248);
+    print_statement({}, true);
+    statement_end(248);
+    print_statement({literal("Year       Interest      Repayment        Balance")}, true);
+    statement_end_temps(mark, 249);
+  line_250:
+    statement_end(250);
   }
-  statement_end(250);
 
-line_300:
   program_end();
 }

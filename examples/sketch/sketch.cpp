@@ -17,9 +17,9 @@
 //  110 LINE (98, 80)-(110, 92), 15, B, &HCCCC
 //  120 PSET (40, 100), 12
 //  130 DRAW "C12 E80 F80 L160 BM+80,-10 P12,12"
-//  140 CIRCLE (200, 90), 22, 2, , , 1.6
-//  150 PAINT (200, 90), 10, 2
-//  160 LINE (196, 40)-(204, 56), 6, BF
+//  140 LINE (196, 40)-(204, 56), 6, BF
+//  150 CIRCLE (200, 76), 22, 2, , , 1.6
+//  160 PAINT (200, 76), 10, 2
 //  170 CIRCLE (150, 120), 60, 13, 0, 3.14159
 //  180 CIRCLE (150, 120), 54, 11, 0, 3.14159
 //  190 CIRCLE (30, 185), 14, 14, -.6, -5.7
@@ -30,7 +30,9 @@
 //          VARPTR$(arm$) + "TA288 X" + VARPTR$(arm$) + "TA72 X" + VARPTR$(arm$) +
 //          "TA216 X" + VARPTR$(arm$)
 //  240 DRAW "TA0 S8 BM500,280 C14 M+10,-4 M+10,+4 M-10,+4 M-10,-4 BM+10,+0 P14,14"
-//  250 text "HOME" at the graphics point (68, 128)
+//  245 print mode 2 (text draws its glyphs in the foreground colour only; the picture
+//      shows through around them)
+//  250 text "HOME" at the graphics point (72, 112)
 //  260 text "SUN" at (236, 165)
 //  270 text "press a key" at (110, 20)
 //  280 DO: LOOP WHILE INKEY$ = ""
@@ -75,11 +77,12 @@ void sketch_main() {
   statement_end(120);
   DRAW(literal("C12 E80 F80 L160 BM+80,-10 P12,12"));
   statement_end_temps(mark, 130);
-  CIRCLE(200, 90, 22, 2, 0, 0, 1.6, CIRCLE_COLOUR | CIRCLE_ASPECT);
-  statement_end(140);
-  PAINT(200, 90, 10, 2, PAINT_FILL | PAINT_BORDER);
-  statement_end(150);
+  // The crown sits on the trunk: its fill covers the trunk's top inside it.
   LINE(196, 40, 204, 56, 6, LINE_FILLED_BOX, 0, LINE_FIRST_POINT | LINE_COLOUR);
+  statement_end(140);
+  CIRCLE(200, 76, 22, 2, 0, 0, 1.6, CIRCLE_COLOUR | CIRCLE_ASPECT);
+  statement_end(150);
+  PAINT(200, 76, 10, 2, PAINT_FILL | PAINT_BORDER);
   statement_end(160);
   CIRCLE(150, 120, 60, 13, 0, 3.14159, 0, CIRCLE_COLOUR | CIRCLE_START | CIRCLE_END);
   statement_end(170);
@@ -109,7 +112,9 @@ void sketch_main() {
   statement_end_temps(mark, 230);
   DRAW(literal("TA0 S8 BM500,280 C14 M+10,-4 M+10,+4 M-10,+4 M-10,-4 BM+10,+0 P14,14"));
   statement_end_temps(mark, 240);
-  print_at_point(68, 128, literal("HOME"), 0, 0);
+  set_print_mode(2, 0, 0);
+  statement_end(245);
+  print_at_point(72, 112, literal("HOME"), 0, 0);
   statement_end_temps(mark, 250);
   print_at_point(236, 165, literal("SUN"), 0, 0);
   statement_end_temps(mark, 260);

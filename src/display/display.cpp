@@ -101,25 +101,23 @@ void display_loop() {
   }
 }
 
-void display_now() {
-  if (error_pending()) return;
-  if (display_mode.load(std::memory_order_acquire) == 0) {
-    build_frame();
-    return;
-  }
+bool display_manual() {
   // Claim the builder first: a display thread that has not started yet will find manual
-  // mode and never compose, so the frame can be built here (headless runs, early start-up).
+  // mode and never compose (headless runs, early start-up).
   display_mode.store(0, std::memory_order_seq_cst);
-  if (!display_thread_exists()) {
-    build_frame();
-    return;
-  }
+  if (!display_thread_exists()) return false;
   // The display thread may be composing now: its next frame step's end switches to manual.
   display_mode.store(-1, std::memory_order_seq_cst);
   while (display_mode.load(std::memory_order_acquire) != 0) {
-    if (shutting()) return;  // the loop has left; the next statement check parks us
+    if (shutting()) break;  // the loop has left; the next statement check parks us
     platform_sleep_ms(1);
   }
+  return true;
+}
+
+void display_now() {
+  if (error_pending()) return;
+  if (display_mode.load(std::memory_order_acquire) == 0 || !display_manual()) build_frame();
 }
 
 void display_auto() {

@@ -38,6 +38,9 @@ void display_loop();       // the display thread's loop; returns when the proces
 void display_set_lock_sync(void (*step)());
 void build_frame();        // compose the display page into the ring if anything changed
 void display_now();        // manual display: present a frame now
+// Switch to manual display: the display thread ends the frame step it is in (composing its
+// frame) and answers. False when there is no display thread (the mode is manual at once).
+bool display_manual();
 void display_auto();       // back to automatic display
 void wait_next_frame();    // wait until the display thread has composed its next frame
 

@@ -223,8 +223,8 @@ int32_t font_height(int32_t font, int32_t passed);
 // (AT_POINT_IMAGE; else the write page): no wrapping, no scrolling, control bytes drawn as
 // their glyphs, the text cursor untouched. Glyphs come from the image's font and print mode
 // (the routine text output draws with), clipped to its viewport. AT_POINT_STEP: the point
-// is the graphics cursor plus (x, y), and the cursor moves there. A text page is error 5;
-// an empty text does nothing. The text is not freed.
+// is the graphics cursor plus (x, y). The graphics cursor moves to the point, with or
+// without STEP. A text page is error 5; an empty text does nothing. The text is not freed.
 enum : int32_t { AT_POINT_STEP = 1, AT_POINT_IMAGE = 2 };
 void print_at_point(float x, float y, RtString* text, int32_t image, int32_t flags);
 

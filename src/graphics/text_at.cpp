@@ -16,12 +16,9 @@ void print_at_point(float x, float y, RtString* text, int32_t image, int32_t fla
   if (!im || !im->valid) return;
   if (im->is_text) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   if (!text || text->len <= 0) return;
-  if (flags & AT_POINT_STEP) {
-    x += im->gfx_x;
-    y += im->gfx_y;
-    im->gfx_x = x;
-    im->gfx_y = y;
-  }
+  move_pen(im, x, y, flags & AT_POINT_STEP);  // the graphics cursor becomes the point, with or without STEP
+  x = im->gfx_x;
+  y = im->gfx_y;
   double px, py;
   if (!map_user_point(im, x, y, &px, &py)) return;
   ClipRect clip = drawing_box(im);

@@ -11,8 +11,25 @@
 
 using namespace keys;
 
+namespace {
+
+// The code page 437 code of a typed character (a Unicode code point; the window library
+// under X reports Latin-1, the first 256 code points); 0 when the code page lacks it.
+int cp437_code(int unicode) {
+  if (unicode < 128) return unicode;
+  for (int i = 0; i < 128; i++)
+    if (cp437_upper_unicode[i] == unicode) return 128 + i;
+  return 0;
+}
+
+}  // namespace
+
 void on_char_key(int k, bool down, int modifiers) {
   if (k < 0 || k > 255) return;
+  if (k >= 128) {
+    k = cp437_code(k);  // a character the code page lacks is dropped
+    if (k == 0) return;
+  }
   if (modifiers & 2) {  // Ctrl+letter arrives as a control character: back to the letter
     if (k == 10) k = 13;
     else if (k >= 1 && k <= 26) k += (modifiers & 1) ? 64 : 96;

@@ -28,6 +28,9 @@ inline std::atomic_ref<uint8_t> low_byte(size_t address) {
   return std::atomic_ref<uint8_t>(low_memory[address]);
 }
 
+// The Unicode code point of each code page 437 character 128-255 (cp437_table.cpp).
+extern const uint16_t cp437_upper_unicode[128];
+
 // Held keys (key_lock).
 bool held_has(int32_t code);
 void held_add(int32_t code);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "display/display.h"
 #include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/events.h"
@@ -221,7 +222,23 @@ bool store_float(std::string_view f, int32_t type, void* target) {
                            text.back() == 'E' || text.back() == 'e' || text.back() == 'D' ||
                            text.back() == 'd'))
     text.pop_back();
-  if (!seen_nonzero || text.empty() || text == "-") return true;  // 0
+  if (!seen_nonzero) {
+    // "", "-", "0" and "-0" are zero; any other zero with a minus and a digit ("-0.",
+    // "-.0", "-0.00") is what the converter reads: minus zero.
+    bool negative_zero = f.size() > 1 && f[0] == '-' && f != "-0" &&
+                         f.find_first_of("0123456789") != std::string_view::npos;
+    if (!negative_zero) return true;
+    if (bits == 32) {
+      float x = -0.0f;
+      std::memcpy(target, &x, 4);
+    } else if (bits == 64) {
+      double x = -0.0;
+      std::memcpy(target, &x, 8);
+    } else {
+      store_extended(-0.0L);
+    }
+    return true;
+  }
   for (char& c : text)
     if (c == 'D' || c == 'd') c = 'E';
   if (bits == 32) {
@@ -502,18 +519,7 @@ void line_input_end(LineInputCall& c, uint8_t newline) {
   image_store(write_page->cursor_visible, c.saved_visible);
   image_free(c.snapshot, IMAGE_GIVEN);
   image_free(c.work, IMAGE_GIVEN);
-  if (c.saved_mode != 1) {
-    // Back to manual display: the display thread finishes the frame it may be composing.
-    display_mode.store(-1, std::memory_order_seq_cst);
-    if (display_thread_started.load(std::memory_order_seq_cst) == 0) {
-      display_mode.store(0, std::memory_order_release);
-    } else {
-      while (display_mode.load(std::memory_order_acquire) != 0) {
-        if (shutting_down.load(std::memory_order_acquire)) break;
-        platform_sleep_ms(1);
-      }
-    }
-  }
+  if (c.saved_mode != 1) display_manual();
   set_read_page(c.saved_read);
 }
 

@@ -27,6 +27,9 @@ void runtime_reset();
 
 // The implicit or explicit END of the program module (program thread).
 [[noreturn]] void program_end();
+// Runs the program module on the program thread; a module that returns (past its last
+// statement, without END) ends the program as END does.
+[[noreturn]] void program_run(ProgramMain program);
 
 // The command line: arguments 1 to argc-1 joined by single spaces (empty below 2).
 // COMMAND$ returns a copy of command_line().

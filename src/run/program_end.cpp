@@ -56,3 +56,8 @@ void program_end() {
   quit_request.store(1, std::memory_order_release);
   park_program_thread();
 }
+
+void program_run(ProgramMain program) {
+  program();
+  program_end();
+}

@@ -32,7 +32,7 @@ ProgramMain program_main = nullptr;
 
 void program_thread() {
   program_thread_begin();
-  program_main();
+  program_run(program_main);
 }
 
 void display_thread() {

@@ -156,6 +156,21 @@ TEST_F(DisplayThread, WithoutADisplayThreadDisplayNowBuildsHereAndScreenIsNotHel
   EXPECT_TRUE(eventually([] { return ring_newest.load() == 2; }));
 }
 
+TEST_F(DisplayThread, DisplayManualLeavesTheComposingToTheDisplayThread) {
+  TestPage p;
+  make_palette_page(p, 16, 16, 12, 4);
+  p.show();
+  EXPECT_FALSE(display_manual());  // no display thread: manual at once, nothing built
+  EXPECT_EQ(display_mode.load(), 0);
+  EXPECT_EQ(ring_newest.load(), 0);
+
+  display_mode.store(1);
+  start();
+  EXPECT_TRUE(display_manual());  // returns once the display thread has answered
+  EXPECT_EQ(display_mode.load(), 0);
+  EXPECT_NE(ring_newest.load(), 0);  // its last frame step composed the page
+}
+
 TEST_F(DisplayThread, WaitNextFrameReturnsAfterTheNextBuilderRun) {
   start();
   wait_next_frame();

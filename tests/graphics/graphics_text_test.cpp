@@ -116,9 +116,14 @@ TEST_F(GraphicsText, StepCursorsAndTheImageArgument) {
   EXPECT_EQ(write_page->cursor_row, 7);
   EXPECT_EQ(write_page->cursor_col, 9);
   EXPECT_EQ(CSRLIN(), 7);
-  // Without STEP the graphics cursor does not move either.
-  print_at_point(300, 300, text("t"), 0, 0);
-  EXPECT_EQ(write_page->gfx_x, 50);
+  // Without STEP the graphics cursor moves to the point too, as PAINT's and CIRCLE's do,
+  // and a point off the page moves it all the same.
+  print_at_point(300, 310, text("t"), 0, 0);
+  EXPECT_EQ(write_page->gfx_x, 300);
+  EXPECT_EQ(write_page->gfx_y, 310);
+  print_at_point(-900, 2000, text("t"), 0, 0);
+  EXPECT_EQ(write_page->gfx_x, -900);
+  EXPECT_EQ(write_page->gfx_y, 2000);
 
   // Another image: its own font, colours and cursor; the write page is untouched.
   int32_t h = image_create(32, 16, 13, IMAGE_MODE_GIVEN);

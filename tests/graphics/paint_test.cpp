@@ -101,6 +101,21 @@ TEST_F(Paint, ThirdArgumentAndTextPage) {
   EXPECT_TRUE(lit().empty());
 }
 
+// The graphics cursor becomes the point with and without STEP, also where nothing is
+// filled (off the page), as it does for text at a point.
+TEST_F(Paint, MovesTheGraphicsCursorToThePoint) {
+  screen(12);
+  PAINT(30, 40, 2, 0, 2);
+  EXPECT_EQ(write_page->gfx_x, 30);
+  EXPECT_EQ(write_page->gfx_y, 40);
+  PAINT(5, -5, 2, 0, 1 | 2);
+  EXPECT_EQ(write_page->gfx_x, 35);
+  EXPECT_EQ(write_page->gfx_y, 35);
+  PAINT(-700, 900, 2, 0, 2);
+  EXPECT_EQ(write_page->gfx_x, -700);
+  EXPECT_EQ(write_page->gfx_y, 900);
+}
+
 TEST_F(Paint, BlendsEachPixelOnceOn32Bit) {
   page32(5, 4);
   LINE(2, 0, 2, 3, 0xFFFFFFFFu, LINE_SEGMENT, 0, LINE_FIRST_POINT | LINE_COLOUR);

@@ -187,6 +187,10 @@ const Case CASES[] = {
     {"single exponent zero", TYPE_SINGLE, "2E05", "2E0", 2.0L},
     {"single exponent sign", TYPE_SINGLE, "25e-1", "25e-1", 2.5L},
     {"single trailing point", TYPE_SINGLE, "-7.", "-7.", -7.0L},
+    {"single minus zero with a point", TYPE_SINGLE, "-0.", "-0.", -0.0L},
+    {"single minus point zero", TYPE_SINGLE, "-.0", "-.0", -0.0L},
+    {"single -0 stays plus zero", TYPE_SINGLE, "-0", "-0", 0.0L},
+    {"single minus point stays plus zero", TYPE_SINGLE, "-.", "-.", 0.0L},
     {"single &H", TYPE_SINGLE, "&HFFFFFFFF", "&HFFFFFFFF", (long double)float(4294967295.0)},
     // DOUBLE
     {"double 1D3", TYPE_DOUBLE, "1D3", "1D3", 1000.0L},
@@ -195,12 +199,14 @@ const Case CASES[] = {
     {"double rounds to infinity", TYPE_DOUBLE, "1.797693134862316E308", "1.797693134862316E30",
      (long double)1.797693134862316E30},
     {"double 1.08E308 in range", TYPE_DOUBLE, "1.08E308", "1.08E308", (long double)1.08E308},
+    {"double minus zero", TYPE_DOUBLE, "-0.0", "-0.0", -0.0L},
     {"double 1E309", TYPE_DOUBLE, "1E309", "1E30", (long double)1E30},
     {"double &H all ones", TYPE_DOUBLE, "&HFFFFFFFFFFFFFFFF", "&HFFFFFFFFFFFFFFFF",
      (long double)18446744073709551615.0},
     // extended float
     {"extended 1E400", TYPE_EXTENDED, "1E400", "1E400", 1E400L},
     {"extended infinity", TYPE_EXTENDED, "1E5000", "1E500", 1E500L},
+    {"extended minus zero", TYPE_EXTENDED, "-0.00", "-0.00", -0.0L},
     {"extended 0.1", TYPE_EXTENDED, "0.1d0", "0.1d0", 0.1L},
     // strings
     {"string keeps what is typed", STR, "x y-1", "x y-1", std::string("x y-1")},
@@ -249,9 +255,11 @@ TEST_P(TypedCases, LineAndValue) {
     EXPECT_EQ(got, *i);
   } else {
     long double want = std::get<long double>(c.value);
-    if (bits == 32) EXPECT_EQ(v.as<float>(), float(want));
-    else if (bits == 64) EXPECT_EQ(v.as<double>(), double(want));
-    else EXPECT_EQ(v.extended(), want);
+    long double got = bits == 32 ? v.as<float>() : bits == 64 ? v.as<double>() : v.extended();
+    if (bits == 32) EXPECT_EQ(float(got), float(want));
+    else if (bits == 64) EXPECT_EQ(double(got), double(want));
+    else EXPECT_EQ(got, want);
+    EXPECT_EQ(std::signbit(got), std::signbit(want)) << "sign of " << double(got);
   }
 }
 
@@ -583,6 +591,20 @@ TEST_F(LineInput, KeysFromTheKeyLayerUntilEnter) {
   EXPECT_EQ(write_page->cursor_col, 1);
   EXPECT_EQ(display_mode.load(), 0);
   EXPECT_EQ(read_page, write_page);
+}
+
+TEST_F(LineInput, TypedLettersBeyondAsciiArriveInTheCodePage) {
+  SCREEN(12, 0, 0, 0, 0, 1);
+  display_mode.store(0);
+  make_vars({STR | TYPE_LINE_INPUT});
+  input_item(1, vars[0].type, vars[0].target());
+  for (int k : {int('J'), int('o'), int('s'), 0xE9, 0xA4, int(' '), int('M'), 0xFC, 13}) {
+    on_char_key(k, true, 0);  // as the window library reports them: Latin-1
+    on_char_key(k, false, 0);
+  }
+  line_input(1, 1);
+  // e acute 130, u umlaut 129; the currency sign, which the code page lacks, is dropped
+  EXPECT_EQ(vars[0].text(), "Jos\x82 M\x81");
 }
 
 TEST_F(LineInput, ManualModeIsHandedBackThroughTheDisplayThread) {

@@ -67,6 +67,23 @@ TEST_F(ProgramEnd, ShutdownDuringTheWaitParksTheThread) {
   EXPECT_EQ(quit_request.load(), 0);
 }
 
+TEST_F(ProgramEnd, AModuleThatReturnsEndsAsEndDoes) {
+  // A module whose last statement is not END: the program still ends through END's wait.
+  std::thread([] {
+    program_run([] {
+      uint32_t mark = string_mark();
+      print_statement({string_literal("no END here")}, true);
+      string_cleanup(mark, 0);
+    });
+  }).detach();
+  ASSERT_TRUE(eventually([] { return screen_text_row(30) == "Press any key to continue"; }));
+  EXPECT_EQ(screen_text_row(2), "no END here");
+  EXPECT_FALSE(parked());
+  key_down('x');
+  ASSERT_TRUE(eventually(parked));
+  EXPECT_EQ(quit_request.load(), 1);
+}
+
 TEST_F(ProgramEnd, HiddenWindowEndsAtOnce) {
   window_hidden.store(1);
   start_end();

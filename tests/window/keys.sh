@@ -118,3 +118,20 @@ check_press 5 "Ctrl+Backspace" "7f" "100306 8 "
 check_press 6 "Ctrl+Tab" "00 94" "100306 9 "
 check_press 7 "Ctrl+[" "1b" "100306 91 "
 echo "ok: held keys repeat presses only; Shift+Tab and Ctrl with Enter, Backspace, Tab and [ give their codes"
+
+# Letters beyond ASCII typed into the window arrive as their code page 437 codes (e acute
+# 130, u umlaut 129); xdotool types them as their keysyms, which the window reports as Latin-1.
+kill "$APP_PID"; wait "$APP_PID" 2>/dev/null; APP_PID=
+launch keys3 "$BIN/window_key_probe" echo
+id=$(wait_window Untitled) || fail "no window titled Untitled"
+wait_log "$WORK/keys3.out.log" ready || fail "the probe did not start"
+xdotool windowmove --sync "$id" 20 20 2>/dev/null || xdotool windowmove "$id" 20 20
+xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+sleep 0.5
+LC_ALL=C.UTF-8 xdotool type --delay 60 "José Müller"
+sleep 0.3
+xdotool key q
+wait_log "$WORK/keys3.out.log" end 5 || fail "the probe did not see q"
+got=$(grep '^inkey' "$WORK/keys3.out.log" | cut -d' ' -f2- | tr '\n' ' ')
+[ "$got" = "4a 6f 73 82 20 4d 81 6c 6c 65 72 71 " ] || fail "José Müller typed: INKEY\$ $got"
+echo "ok: José Müller typed in the window reads as code page 437"
