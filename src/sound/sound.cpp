@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "frame/error_codes.h"
@@ -45,7 +46,9 @@ std::atomic<uint64_t> flush_to{0};     // program thread: drop every entry below
 std::atomic<int32_t> thread_state{0};
 std::atomic<int32_t> quit_word{0};
 std::atomic<uint32_t> wake_word{0};
-std::atomic<int32_t> device_open{0};
+std::atomic<int32_t> device_found{0};  // a device has been opened since the thread started
+std::atomic<int64_t> last_sound_ns{0};   // the device callback's last block with sound
+constexpr int64_t CLOSE_AFTER_NS = 2000000000;
 
 std::atomic<uint64_t> probe_starts{0};
 std::atomic<int64_t> probe_last_ns{0};
@@ -103,7 +106,14 @@ void finish_entry() {
 // The device callback: `count` samples of the queue's music.
 void fill(int16_t* out, int count) {
   take_flush();
+  // Silence with nothing queued: the common case costs one look at the queue.
+  if (!synth.active && synth.envelope <= 0 &&
+      consumer_read >= queue_write.load(std::memory_order_acquire)) {
+    std::memset(out, 0, size_t(count) * sizeof out[0]);
+    return;
+  }
   int64_t block_ns = steady_ns();
+  last_sound_ns.store(block_ns, std::memory_order_relaxed);
   const float step = 1.0f / RAMP;
   for (int i = 0; i < count; ++i) {
     if (!synth.active && consumer_read < queue_write.load(std::memory_order_acquire)) {
@@ -178,20 +188,39 @@ void play_by_clock() {
   }
 }
 
+// The audio thread: opens the device when there is something to play and closes it again
+// after CLOSE_AFTER_NS of silence, so that a program that has stopped making sound costs
+// nothing (the device's own thread wakes for every block while it is open). Without a
+// device it plays the queue out by the clock itself.
 void audio_thread() {
   consumer_restart();
-  if (platform_audio_open(SAMPLE_RATE, BLOCK, fill)) {
-    device_open.store(1, std::memory_order_release);
-    for (;;) {
-      uint32_t seen = wake_word.load(std::memory_order_acquire);
-      if (quit_word.load(std::memory_order_acquire) != 0) break;
-      wake_word.wait(seen, std::memory_order_acquire);
+  bool open = false, tried = false;
+  while (quit_word.load(std::memory_order_acquire) == 0) {
+    if (open) {
+      platform_sleep_ms(50);
+      bool quiet = steady_ns() - last_sound_ns.load(std::memory_order_relaxed) > CLOSE_AFTER_NS;
+      if (quiet && played.load(std::memory_order_acquire) >= queue_write.load(std::memory_order_acquire)) {
+        platform_audio_close();
+        open = false;
+      }
+      continue;
     }
-    platform_audio_close();
-    device_open.store(0, std::memory_order_release);
-  } else {
-    play_by_clock();
+    uint32_t seen = wake_word.load(std::memory_order_acquire);
+    take_flush();
+    if (consumer_read >= queue_write.load(std::memory_order_acquire)) {
+      if (quit_word.load(std::memory_order_acquire) == 0) wake_word.wait(seen, std::memory_order_acquire);
+      continue;
+    }
+    // A device that has been there once is opened again; one that never was, never.
+    if (tried && device_found.load(std::memory_order_relaxed) == 0) break;
+    tried = true;
+    last_sound_ns.store(steady_ns(), std::memory_order_relaxed);
+    if (!platform_audio_open(SAMPLE_RATE, BLOCK, fill)) break;
+    device_found.store(1, std::memory_order_release);
+    open = true;
   }
+  if (open) platform_audio_close();
+  else play_by_clock();  // returns at once when quitting
   thread_state.store(2, std::memory_order_release);
 }
 
@@ -200,6 +229,7 @@ void audio_thread() {
 void ensure_audio_thread() {
   if (thread_state.load(std::memory_order_acquire) != 0) return;
   quit_word.store(0, std::memory_order_relaxed);
+  device_found.store(0, std::memory_order_relaxed);
   thread_state.store(1, std::memory_order_release);
   platform_start_thread(audio_thread, "sound");
 }
@@ -317,4 +347,4 @@ SoundProbe sound_probe() {
                     probe_last_ns.load(std::memory_order_relaxed)};
 }
 
-bool sound_has_device() { return device_open.load(std::memory_order_acquire) != 0; }
+bool sound_has_device() { return device_found.load(std::memory_order_acquire) != 0; }

@@ -52,5 +52,7 @@ struct SoundProbe {
   int64_t last_start_ns;
 };
 SoundProbe sound_probe();
-// Whether the audio thread found a device (false before the first sound).
+// Whether the audio thread has opened a device since it started (false before the first
+// sound). The device is closed after two seconds of silence and opened again for the next
+// tone.
 bool sound_has_device();
