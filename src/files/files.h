@@ -177,3 +177,31 @@ uint64_t file_bytes_read();
 void files_flush_writes();  // writes every held buffer out (program thread)
 void files_close_all();     // END and the shutdown: every file, lowest number first
 void files_reset();         // tests: close everything, empty tables, open_id from 0
+
+// ==== The file system: renaming, directories, listings, existence tests =====================
+// (file_system.cpp) Names are mapped as the file statements map them: "\" is a path
+// separator, relative names start from the working directory. An empty name or one with a
+// NUL byte is "Bad file name" (64).
+//
+// NAME old AS new: renames a file or directory, never replacing anything: the old name
+// missing is 53, the new one taken 58, a directory on either way missing 76, a rename the
+// system cannot make (a directory into itself, a busy entry) 75, no permission 70, another
+// file system 74. It happens whole or not at all.
+void NAME(RtString* old_name, RtString* new_name);
+// MKDIR (an existing name is 75), RMDIR (empty directories only: a missing one is 76, one
+// with entries 75), CHDIR (a missing directory is 76). No permission is 70.
+void MKDIR(RtString* path);
+void RMDIR(RtString* path);
+void CHDIR(RtString* path);
+// FILES [pattern]: lists on the write page, in columns 18 characters wide, the entries that
+// match the last part of the pattern ("*" and "?"; all entries without a pattern, or when it
+// names a directory), directories marked <DIR>, under a line with the directory listed and
+// above a line with the bytes free. Nothing matching is 53, a missing directory 76.
+// passed 0: no pattern.
+void FILES(RtString* pattern, int32_t passed);
+// Existence tests: -1 when a file (anything but a directory) or a directory has the name,
+// 0 otherwise (never an error).
+int32_t file_exists(RtString* name);
+int32_t directory_exists(RtString* name);
+// The working directory as a new temp string (the system's own form, "/" separators).
+RtString* current_directory();

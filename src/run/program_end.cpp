@@ -11,6 +11,7 @@
 #include "run/program.h"
 #include "screen/screen.h"
 #include "screen/text.h"
+#include "sound/sound.h"
 #include "strings/strings.h"
 
 namespace {
@@ -47,6 +48,7 @@ void wait_for_key() {
 }  // namespace
 
 void program_end() {
+  sound_stop();
   files_close_all();
   exit_trapped.store(0, std::memory_order_release);
   if (!window_hidden.load(std::memory_order_acquire)) {

@@ -24,6 +24,7 @@
 #include "run/program.h"
 #include "screen/screen.h"
 #include "strings/data.h"
+#include "sound/sound.h"
 #include "strings/strings.h"
 
 namespace {
@@ -48,6 +49,7 @@ void shutdown_process() {
   timers_wake();
   key_wake_waiters();  // a program thread resting on the key signal sees the shutdown now
   while (threads_finished.load(std::memory_order_acquire) != 3) platform_sleep_ms(16);
+  sound_shutdown();  // silence; the device is closed and the audio thread has ended
   // The program thread has parked: its files are closed here, on this thread.
   files_close_all();
   platform_exit(0);
@@ -80,6 +82,7 @@ void runtime_reset() {
   memory_reset();
   line_input_reset();
   graphics_reset();
+  sound_reset();
   // The last run's images go first, while the lock blocks their memory references point
   // into are still alive; vars_startup frees those blocks.
   screen_startup();

@@ -13,6 +13,7 @@
 #include "screen/screen_internal.h"
 #include "screen/text.h"
 #include "screen/text_internal.h"
+#include "sound/sound.h"
 #include "strings/strings.h"
 
 namespace {
@@ -117,7 +118,10 @@ void cursor_left(RtImage* im) {
 // A control character's action; false when the code is not one.
 bool control_char(RtImage* im, uint32_t c, bool newline, bool more) {
   switch (c) {
-    case 7: platform_sleep_ms(250); return true;
+    case 7:  // the bell sounds during the pause
+      sound_bell();
+      platform_sleep_ms(250);
+      return true;
     case 9: tab(im, newline, more); return true;
     case 10:
     case 13: line_end(im); return true;
