@@ -205,3 +205,42 @@ int32_t font_height(int32_t font, int32_t passed);
 void print_at_point(float x, float y, RtString* text, int32_t image, int32_t flags);
 
 
+
+// ---- Graphics GET and PUT ------------------------------------------------------------------
+// A rectangle of pixels travels through the bytes of a numeric array, starting at element
+// `index` (elements of `element_size` bytes; the program passes arr(k) as the array and k).
+// The layout is the classic one, so blocks kept in DATA statements or files still work: two
+// 16-bit words, the width (x 8 on 256-colour pages, x 2 on 4-colour pages) and the height,
+// then the rows, each padded to whole bytes: 256-colour pages one byte a pixel; 16-colour
+// pages the four bit planes of the row in turn, each ceil(width / 8) bytes, leftmost pixel
+// in bit 7; 4-colour pages 2-bit pixels; 2-colour pages 1-bit pixels; 32-bit pages four
+// bytes a pixel. Corners go through the window mapping; the rectangle must lie wholly inside
+// the viewport (the page when none is set), else error 5; a block larger than the bytes
+// from the element to the array's end is error 5; an index outside the array is error 9.
+
+// GET flags: STEP on the first corner (from the graphics cursor), STEP on the second corner
+// (from the first). GET reads the read page; its graphics cursor moves to the second corner.
+struct RtArray;  // frame/vars.h
+constexpr int32_t GET_STEP_FIRST = 1;
+constexpr int32_t GET_STEP_SECOND = 2;
+void GET_GRAPHICS(float x1, float y1, float x2, float y2, RtArray* array, int32_t index,
+                  int32_t element_size, int32_t flags);
+
+// PUT actions. PSET copies, PRESET copies the inverted pixels, AND, OR and XOR combine with
+// the page; XOR is the action when none is written, so a second PUT restores the page. On
+// 32-bit pages PSET and PRESET (red, green and blue inverted) are blended as pixel_write
+// blends; AND, OR and XOR combine the whole 32-bit values and store them.
+constexpr int32_t PUT_XOR = 0;
+constexpr int32_t PUT_PSET = 1;
+constexpr int32_t PUT_PRESET = 2;
+constexpr int32_t PUT_AND = 3;
+constexpr int32_t PUT_OR = 4;
+// PUT flags: STEP (the point is the graphics cursor plus (x, y)). The block's top-left pixel
+// lands on the mapped point; the write page's graphics cursor moves there.
+constexpr int32_t PUT_STEP = 1;
+void PUT_GRAPHICS(float x, float y, RtArray* array, int32_t index, int32_t element_size,
+                  int32_t action, int32_t flags);
+
+// Bytes a GET of width x height pixels needs on the image (passed 0: the write page);
+// error 5 on a text page or for a size below 1.
+int64_t graphics_block_bytes(int32_t width, int32_t height, int32_t image, int32_t passed);
