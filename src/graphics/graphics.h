@@ -244,3 +244,21 @@ void PUT_GRAPHICS(float x, float y, RtArray* array, int32_t index, int32_t eleme
 // Bytes a GET of width x height pixels needs on the image (passed 0: the write page);
 // error 5 on a text page or for a size below 1.
 int64_t graphics_block_bytes(int32_t width, int32_t height, int32_t image, int32_t passed);
+
+// ---- PAINT with a tile ---------------------------------------------------------------------
+// PAINT (x, y), tile$[, border[, background$]]: fills the region the colour form would fill
+// (4-connected, bounded by the border colour, fore_color when none is given, and by the
+// viewport) with a tile of 1 to 64 bytes (else error 5): eight pixels wide, each row in the
+// page's bits: one byte on 2-colour pages, two on 4-colour pages, the four plane bytes
+// (plane 0 first) on 16-colour pages, one byte a pixel on 256-colour pages and four on
+// 32-bit pages, the leftmost pixel in the top bits; a short last row is padded with zeros.
+// Pixel (x, y) of the page takes the tile's column x mod 8 of row y mod rows, so fills line
+// up wherever they start; 32-bit pages blend each pixel as pixel_write does. The background
+// string is a tile row (zero-padded): a tile with more than two consecutive rows equal to it
+// is error 5. Nothing else depends on it: the fill never mistakes rows that already show the
+// tile for its end. The strings are not freed.
+constexpr int32_t TILE_STEP = 1;
+constexpr int32_t TILE_BORDER_GIVEN = 4;
+constexpr int32_t TILE_BACKGROUND_GIVEN = 8;
+void PAINT_TILE(float x, float y, RtString* tile, uint32_t border, RtString* background,
+                int32_t flags);
