@@ -229,3 +229,60 @@ enum : int32_t { AT_POINT_STEP = 1, AT_POINT_IMAGE = 2 };
 void print_at_point(float x, float y, RtString* text, int32_t image, int32_t flags);
 
 
+
+// ---- Graphics GET and PUT ------------------------------------------------------------------
+// A rectangle of pixels travels through the bytes of a numeric array, starting at element
+// `index` (elements of `element_size` bytes; the program passes arr(k) as the array and k).
+// The layout is the classic one, so blocks kept in DATA statements or files still work: two
+// 16-bit words, the width (x 8 on 256-colour pages, x 2 on 4-colour pages) and the height,
+// then the rows, each padded to whole bytes: 256-colour pages one byte a pixel; 16-colour
+// pages the four bit planes of the row in turn, each ceil(width / 8) bytes, leftmost pixel
+// in bit 7; 4-colour pages 2-bit pixels; 2-colour pages 1-bit pixels; 32-bit pages four
+// bytes a pixel. Corners go through the window mapping; the rectangle must lie wholly inside
+// the viewport (the page when none is set), else error 5; a block larger than the bytes
+// from the element to the array's end is error 5; an index outside the array is error 9.
+
+// GET flags: STEP on the first corner (from the graphics cursor), STEP on the second corner
+// (from the first). GET reads the read page; its graphics cursor moves to the second corner.
+struct RtArray;  // frame/vars.h
+constexpr int32_t GET_STEP_FIRST = 1;
+constexpr int32_t GET_STEP_SECOND = 2;
+void GET_GRAPHICS(float x1, float y1, float x2, float y2, RtArray* array, int32_t index,
+                  int32_t element_size, int32_t flags);
+
+// PUT actions. PSET copies, PRESET copies the inverted pixels, AND, OR and XOR combine with
+// the page; XOR is the action when none is written, so a second PUT restores the page. On
+// 32-bit pages PSET and PRESET (red, green and blue inverted) are blended as pixel_write
+// blends; AND, OR and XOR combine the whole 32-bit values and store them.
+constexpr int32_t PUT_XOR = 0;
+constexpr int32_t PUT_PSET = 1;
+constexpr int32_t PUT_PRESET = 2;
+constexpr int32_t PUT_AND = 3;
+constexpr int32_t PUT_OR = 4;
+// PUT flags: STEP (the point is the graphics cursor plus (x, y)). The block's top-left pixel
+// lands on the mapped point; the write page's graphics cursor moves there.
+constexpr int32_t PUT_STEP = 1;
+void PUT_GRAPHICS(float x, float y, RtArray* array, int32_t index, int32_t element_size,
+                  int32_t action, int32_t flags);
+
+// Bytes a GET of width x height pixels needs on the image (passed 0: the write page);
+// error 5 on a text page or for a size below 1.
+int64_t graphics_block_bytes(int32_t width, int32_t height, int32_t image, int32_t passed);
+
+// ---- PAINT with a tile ---------------------------------------------------------------------
+// PAINT (x, y), tile$[, border[, background$]]: fills the region the colour form would fill
+// (4-connected, bounded by the border colour, fore_color when none is given, and by the
+// viewport) with a tile of 1 to 64 bytes (else error 5): eight pixels wide, each row in the
+// page's bits: one byte on 2-colour pages, two on 4-colour pages, the four plane bytes
+// (plane 0 first) on 16-colour pages, one byte a pixel on 256-colour pages and four on
+// 32-bit pages, the leftmost pixel in the top bits; a short last row is padded with zeros.
+// Pixel (x, y) of the page takes the tile's column x mod 8 of row y mod rows, so fills line
+// up wherever they start; 32-bit pages blend each pixel as pixel_write does. The background
+// string is a tile row (zero-padded): a tile with more than two consecutive rows equal to it
+// is error 5. Nothing else depends on it: the fill never mistakes rows that already show the
+// tile for its end. The strings are not freed.
+constexpr int32_t TILE_STEP = 1;
+constexpr int32_t TILE_BORDER_GIVEN = 4;
+constexpr int32_t TILE_BACKGROUND_GIVEN = 8;
+void PAINT_TILE(float x, float y, RtString* tile, uint32_t border, RtString* background,
+                int32_t flags);

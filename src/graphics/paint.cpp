@@ -8,6 +8,9 @@
 // The pixel set is the one the point-by-point fill paints: every pixel of the region once,
 // blended once on 32-bit pages. Queues grow as needed and coordinates are 32-bit, so any
 // region on any page size is filled.
+//
+// The tile form fills the same region; each pixel takes the tile's colour at its place on
+// the page (column x mod 8, row y mod the tile's rows), so neighbouring fills line up.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "frame/errors.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_internal.h"
+#include "strings/strings.h"
 
 namespace {
 
@@ -39,6 +43,29 @@ bool visited_for(size_t pixels) {
   return visited != nullptr;
 }
 
+// A tile: rows of eight pixel values, repeated over the page from its top-left corner.
+struct Tile {
+  int32_t rows = 0;
+  uint32_t colour[64][8];
+  uint64_t bytes[64];  // 1-byte pages: the row's eight values as eight bytes
+};
+
+// Relaxed-atomic stores of a tile row over pixels x1..x1 + n - 1 of a 1-byte row: single
+// bytes up to an 8-byte boundary, then whole words, each the row turned to its column.
+void tile_bytes(uint8_t* row, int32_t x1, size_t n, uint64_t pattern) {
+  uint8_t* p = row + x1;
+  size_t x = size_t(x1);
+  auto byte_at = [&](size_t col) { return uint8_t(pattern >> (8 * (col & 7))); };
+  while (n && (reinterpret_cast<uintptr_t>(p) & 7)) {
+    image_store(*p++, byte_at(x++));
+    --n;
+  }
+  unsigned r = unsigned(x & 7) * 8;
+  uint64_t word = r ? (pattern >> r) | (pattern << (64 - r)) : pattern;
+  for (; n >= 8; n -= 8, p += 8, x += 8) image_store(*reinterpret_cast<uint64_t*>(p), word);
+  while (n--) image_store(*p++, byte_at(x++));
+}
+
 template <typename Pixel>
 struct Filler {
   RtImage* im;
@@ -49,6 +76,7 @@ struct Filler {
   uint32_t fill;
   bool store;  // 1-byte page, blend_off or an opaque colour: the fill is stored
   int32_t top, bottom, left, right;  // rows and columns touched (for clearing the map)
+  const Tile* tile = nullptr;  // the tile form: paints the tile instead of the fill
   int64_t painted = 0;
 
   bool open(size_t i) const { return !visited[i] && image_load(px[i]) != stop; }
@@ -61,7 +89,19 @@ struct Filler {
     bottom = std::max(bottom, y);
     left = std::min(left, x1);
     right = std::max(right, x2);
-    if constexpr (sizeof(Pixel) == 1) {
+    if (tile) {
+      int32_t tr = y % tile->rows;
+      if constexpr (sizeof(Pixel) == 1) {
+        tile_bytes(px + size_t(y) * width, x1, n, tile->bytes[tr]);
+      } else {
+        const uint32_t* c = tile->colour[tr];
+        for (size_t k = 0; k < n; ++k) {
+          uint32_t v = c[(size_t(x1) + k) & 7];
+          Pixel& p = px[i + k];
+          image_store(p, im->blend_off ? v : blend_pixel(v, image_load(p)));
+        }
+      }
+    } else if constexpr (sizeof(Pixel) == 1) {
       surface_fill(px + i, uint8_t(fill), n);
     } else if (store) {
       surface_fill32(px + i, fill, n);
@@ -127,7 +167,9 @@ void paint_storage_release() {
   std::vector<Run>().swap(next);
 }
 
-int64_t paint_region(int32_t x, int32_t y, uint32_t fill, uint32_t stop) {
+namespace {
+
+int64_t fill_region(int32_t x, int32_t y, uint32_t fill, uint32_t stop, const Tile* tile) {
   if (error_pending()) return 0;
   RtImage* im = write_page;
   if (!im || im->is_text || !im->pixels) return 0;
@@ -140,15 +182,93 @@ int64_t paint_region(int32_t x, int32_t y, uint32_t fill, uint32_t stop) {
   if (im->bytes_per_pixel == 1) {
     Filler<uint8_t> f{im, im->pixels, im->width, box, uint8_t(stop), fill & im->color_mask,
                       true, 0, 0, 0, 0};
+    f.tile = tile;
     if (image_load(f.px[size_t(y) * f.width + size_t(x)]) == f.stop) return 0;
     f.run(x, y);
     return f.painted;
   }
   Filler<uint32_t> f{im, reinterpret_cast<uint32_t*>(im->pixels), im->width, box, stop, fill,
                      im->blend_off || (fill >> 24) == 255, 0, 0, 0, 0};
+  f.tile = tile;
   if (image_load(f.px[size_t(y) * f.width + size_t(x)]) == f.stop) return 0;
   f.run(x, y);
   return f.painted;
+}
+
+// Bytes of one tile row on a page: 1 (2 colours), 2 (4 colours), 4 (the planes of 16
+// colours), 8 (256 colours) or 32 (32-bit pages).
+size_t tile_row_bytes(const RtImage* im) {
+  if (im->bytes_per_pixel == 4) return 32;
+  switch (im->bits_per_pixel) {
+    case 1: return 1;
+    case 2: return 2;
+    case 4: return 4;
+    default: return 8;
+  }
+}
+
+// The eight pixel values of a tile row given as `bytes` (row_bytes of them).
+void tile_row(const RtImage* im, const uint8_t* b, uint32_t* out) {
+  for (int j = 0; j < 8; ++j) {
+    uint32_t v = 0;
+    if (im->bytes_per_pixel == 4) {
+      std::memcpy(&v, b + 4 * j, 4);
+    } else if (im->bits_per_pixel == 1) {
+      v = (b[0] >> (7 - j)) & 1;
+    } else if (im->bits_per_pixel == 2) {
+      v = (b[j / 4] >> (6 - 2 * (j % 4))) & 3;
+    } else if (im->bits_per_pixel == 4) {
+      for (int p = 0; p < 4; ++p) v |= uint32_t((b[p] >> (7 - j)) & 1) << p;
+    } else {
+      v = b[j];
+    }
+    out[j] = im->bytes_per_pixel == 4 ? v : v & im->color_mask;
+  }
+}
+
+// The first `n` bytes of a string, zero-padded.
+void padded(const RtString* s, size_t from, size_t n, uint8_t* out) {
+  std::memset(out, 0, n);
+  if (s && size_t(s->len) > from) std::memcpy(out, s->text + from, std::min(n, size_t(s->len) - from));
+}
+
+}  // namespace
+
+int64_t paint_region(int32_t x, int32_t y, uint32_t fill, uint32_t stop) {
+  return fill_region(x, y, fill, stop, nullptr);
+}
+
+void PAINT_TILE(float x, float y, RtString* tile, uint32_t border, RtString* background,
+                int32_t flags) {
+  if (error_pending()) return;
+  RtImage* im = pixel_write_page();
+  if (!im) return;
+  if (!tile || tile->len < 1 || tile->len > 64) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
+  size_t rb = tile_row_bytes(im);
+  static Tile t;
+  t.rows = int32_t((size_t(tile->len) + rb - 1) / rb);
+  uint8_t row[32], back[32];
+  if (flags & TILE_BACKGROUND_GIVEN) padded(background, 0, rb, back);
+  int32_t same_as_background = 0;
+  for (int32_t r = 0; r < t.rows; ++r) {
+    padded(tile, size_t(r) * rb, rb, row);
+    // The background names a tile row the fill may meet on the page; a tile with more than
+    // two such rows in a row is refused, as it always has been.
+    same_as_background = (flags & TILE_BACKGROUND_GIVEN) && !std::memcmp(row, back, rb)
+                             ? same_as_background + 1 : 0;
+    if (same_as_background > 2) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
+    tile_row(im, row, t.colour[r]);
+    uint8_t b8[8];
+    for (int j = 0; j < 8; ++j) b8[j] = uint8_t(t.colour[r][j]);
+    std::memcpy(&t.bytes[r], b8, 8);
+  }
+  uint32_t stop = (flags & TILE_BORDER_GIVEN) ? border : im->fore_color;
+  if (im->bytes_per_pixel == 1) stop &= im->color_mask;
+  move_pen(im, x, y, flags);
+  double px, py;
+  if (!map_user_point(im, im->gfx_x, im->gfx_y, &px, &py)) return;
+  if (!in_box(drawing_box(im), px, py)) return;
+  fill_region(int32_t(px), int32_t(py), 0, stop, &t);
 }
 
 void PAINT(float x, float y, uint32_t fill, uint32_t border, int32_t flags) {
