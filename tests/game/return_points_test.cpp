@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/errors.h"
-#include "game/return_points.h"
+#include "run/return_points.h"
 
 namespace {
 
