@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "strings/write_items.h"
+
 struct RtString;  // strings/strings.h
 
 // ---- Handle-layer statuses --------------------------------------------------------------
@@ -107,6 +109,8 @@ void KILL(RtString* pattern);
 // zone (zone) and CR LF (line_end) as the flags ask.
 void PRINT_FILE(int32_t file_number, RtString* text, uint8_t space, uint8_t zone,
                 uint8_t line_end);
+// WRITE #n, items: the line write_text gives, then CR LF.
+void WRITE_FILE(int32_t file_number, std::initializer_list<WriteItem> items);
 // INPUT # into one variable: target is the variable's storage, or its RtString for a
 // string; type is its type word (frame/type_words.h).
 void INPUT_FILE(int32_t file_number, void* target, int32_t type);

@@ -43,6 +43,12 @@ void VIEW(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill, uint32_
 // WINDOW: flags bit 0 coordinates, bit 1 SCREEN form (y grows downward).
 void WINDOW(float x1, float y1, float x2, float y2, int32_t flags);
 
+// PMAP(coordinate, function): the window mapping of the write page both ways, in pixels
+// relative to the viewport. 0: user x to pixel x, 1: user y to pixel y (rounded as drawing
+// rounds), 2: pixel x to user x, 3: pixel y to user y. Without a window the value is
+// returned unchanged (0 and 1 rounded). Another function number, or a text page, is error 5.
+float PMAP(float coordinate, int32_t function);
+
 // Filled rectangle in user coordinates, mapped and clipped to the viewport.
 void box_fill_user(float x1, float y1, float x2, float y2, uint32_t colour);
 // Filled rectangle in pixels on the write page, no mapping and no viewport clipping (it is

@@ -5,6 +5,7 @@
 #include "display/window.h"
 #include "files/files.h"
 #include "frame/errors.h"
+#include "frame/random.h"
 #include "frame/flags.h"
 #include "frame/timers.h"
 #include "frame/vars.h"
@@ -17,6 +18,7 @@
 #include "platform/platform.h"
 #include "run/program.h"
 #include "screen/screen.h"
+#include "strings/data.h"
 #include "strings/strings.h"
 
 namespace {
@@ -67,6 +69,8 @@ void runtime_startup() {
 
 void runtime_reset() {
   flags_reset();
+  random_reset();
+  data_reset();
   files_reset();       // closes what the last run left open
   memory_reset();
   line_input_reset();

@@ -23,3 +23,8 @@ void print_statement(std::initializer_list<PrintPiece> pieces, bool line_end) {
   }
   if (line_end) print_line_end();
 }
+
+void WRITE_statement(std::initializer_list<WriteItem> items) {
+  if (error_pending()) return;
+  print_text(write_text(items), 1);
+}

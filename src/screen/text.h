@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "strings/write_items.h"
+
 struct RtString;  // strings/strings.h (operations take descriptor pointers)
 
 // The PRINT engine.
@@ -50,3 +52,7 @@ void print_statement(std::initializer_list<PrintPiece> pieces, bool line_end);
 // The single steps the statement is made of.
 void print_item(RtString* item);
 void print_line_end();   // print_text of the empty string with the line-end flag
+
+// WRITE a, b$: the items as write_text gives them, then a line end.
+//   WRITE a, b$  ->  WRITE_statement({{STR(a), false}, {b, true}})
+void WRITE_statement(std::initializer_list<WriteItem> items);
