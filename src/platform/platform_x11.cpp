@@ -201,6 +201,7 @@ void platform_gl_present_part(int x, int y, int w, int h) {
 }
 
 void platform_env_default(const char* name, const char* value) { setenv(name, value, 0); }
+const char* platform_env(const char* name) { return getenv(name); }
 
 void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)()) {
   Display* d = key_watch_display;
