@@ -34,6 +34,17 @@ int16_t* var_integer();  // an INTEGER carved from the variable block, 0
 // A fixed-length string local of n spaces.
 RtString* string_local_fixed(int32_t n);
 
+// The end of a statement in a program that traps errors: true when the statement's check
+// has handed an error to the program's handler (the module then jumps to it).
+inline bool statement_end_trapped(int line) {
+  statement_end(line);
+  return error_trap_taken();
+}
+inline bool statement_end_temps_trapped(uint32_t mark, int line) {
+  string_cleanup(mark, 0);
+  return statement_end_trapped(line);
+}
+
 // ---- Numbers ---------------------------------------------------------------------------------
 inline int16_t truth(bool condition) { return condition ? -1 : 0; }
 

@@ -435,8 +435,7 @@ struct Checker {
         if (!p) {
           const Operation* op = find_statement(s.name);
           if (!op) {
-            if (s.args.empty()) fail(s.pos, "unknown statement " + s.name);
-            fail(s.pos, "SUB " + s.name + " is not defined");
+            fail(s.pos, "unknown statement or SUB " + s.name);
           }
           s.kind = StmtKind::generic;
           for (auto& a : s.args) expr(*a);

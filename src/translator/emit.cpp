@@ -58,6 +58,7 @@ struct Emitter {
   };
   std::vector<Loop> loops;
   std::vector<std::string> exit_labels_used;
+  std::vector<std::string> handlers;  // ON ERROR GOTO targets, numbered from 1
   std::set<std::string> targeted;  // labels some statement of the procedure jumps to
   bool leaves_early = false;       // EXIT SUB/FUNCTION/DEF: the procedure needs its exit
 
@@ -302,11 +303,47 @@ struct Emitter {
     return c;
   }
 
+  // Programs that trap errors: in the main module each statement may be retried (RESUME)
+  // or passed (RESUME NEXT); a procedure hands a trapped error to the main module by
+  // returning at once.
+  bool trapping() const { return cp.traps_errors; }
+  std::vector<int32_t> resumable;  // ids of the main module's statements with trap checks
+
   void end_statement(const Stmt& s) {
-    if (temps) line("statement_end_temps(mark, " + std::to_string(s.line) + ");");
-    else line("statement_end(" + std::to_string(s.line) + ");");
+    std::string n = std::to_string(s.line);
+    if (!trapping()) {
+      if (temps) line("statement_end_temps(mark, " + n + ");");
+      else line("statement_end(" + n + ");");
+      temps = false;
+      return;
+    }
+    std::string check = temps ? "statement_end_temps_trapped(mark, " + n + ")" : "statement_end_trapped(" + n + ")";
     temps = false;
+    if (info != &cp.main) {
+      leaves_early = true;
+      line("if (" + check + ") goto leave_procedure;");
+      return;
+    }
+    std::string id = std::to_string(s.id);
+    line("if (" + check + ") {");
+    line("  failed_statement = " + id + ";");
+    line("  goto error_trap;");
+    line("}");
+    out += "resume_" + id + ":;\n";
+    resumable.push_back(s.id);
   }
+  bool simple(const Stmt& s) const {
+    switch (s.kind) {
+      case StmtKind::label: case StmtKind::if_: case StmtKind::for_: case StmtKind::while_:
+      case StmtKind::do_: case StmtKind::select: case StmtKind::noop: case StmtKind::const_:
+      case StmtKind::option_base: case StmtKind::goto_: case StmtKind::exit_:
+      case StmtKind::end: case StmtKind::stop: case StmtKind::system:
+        return false;
+      default:
+        return true;
+    }
+  }
+  int32_t last_line = 0;
   void end_line(int32_t number) { line("statement_end(" + std::to_string(number) + ");"); }
 
   // ---- Statements ----
@@ -330,6 +367,8 @@ struct Emitter {
 
   void statement(const Stmt& s) {
     temps = false;
+    if (info == &cp.main && s.kind != StmtKind::label) last_line = s.line;
+    if (trapping() && info == &cp.main && simple(s)) out += "retry_" + std::to_string(s.id) + ":;\n";
     switch (s.kind) {
       case StmtKind::label:
         if (targeted.count(s.name)) out += label_name(s.name) + ":;\n";
@@ -446,6 +485,20 @@ struct Emitter {
         return end_statement(s);
       case StmtKind::error:
         line("raise_error(" + expr_as(*s.args[0], Type::long_) + ");");
+        return end_statement(s);
+      case StmtKind::on_error:
+        if (s.targets.empty()) {
+          line("on_error_goto(false);");
+        } else {
+          handlers.push_back(s.targets[0]);
+          line("error_handler = " + std::to_string(handlers.size()) + ";");
+          line("on_error_goto(true);");
+        }
+        return end_statement(s);
+      case StmtKind::resume:
+        if (s.name == "NEXT") line("if (error_resume()) goto resume_statement_after;");
+        else if (s.targets.empty() || s.targets[0] == "0") line("if (error_resume()) goto resume_statement;");
+        else line("if (error_resume()) goto " + label_name(s.targets[0]) + ";");
         return end_statement(s);
       case StmtKind::mid_assign: {
         temps = true;
@@ -977,9 +1030,40 @@ std::string emit_module(CheckedProgram& cp, const EmitOptions& options) {
   for (size_t i = 0; i < cp.main.symbols.size(); i++) all.push_back(int32_t(i));
   em.bind_module_symbols(all);
   for (auto& l : em.locals) em.line(l);
+  if (cp.traps_errors) {
+    em.line("int32_t error_handler = 0;     // the ON ERROR GOTO in force");
+    em.line("int32_t failed_statement = 0;  // the statement whose error was trapped");
+  }
   o += body;
   em.indent = 1;
+  if (cp.traps_errors) {
+    em.line("error_trap_at_end();");
+    em.line("statement_end(" + std::to_string(em.last_line) + ");");
+  }
   em.line("program_end();");
+  if (cp.traps_errors) {
+    // The handler, and the ways back from it.
+    o += "error_trap:\n";
+    em.line("error_trap_enter();");
+    em.line("switch (error_handler) {");
+    for (size_t i = 0; i < em.handlers.size(); i++)
+      em.line("  case " + std::to_string(i + 1) + ": goto " + label_name(em.handlers[i]) + ";");
+    em.line("  default: break;");
+    em.line("}");
+    em.line("program_end();");
+    o += "resume_statement:\n";
+    em.line("switch (failed_statement) {");
+    for (int32_t id : em.resumable) em.line("  case " + std::to_string(id) + ": goto retry_" + std::to_string(id) + ";");
+    em.line("  default: break;");
+    em.line("}");
+    em.line("program_end();");
+    o += "resume_statement_after:\n";
+    em.line("switch (failed_statement) {");
+    for (int32_t id : em.resumable) em.line("  case " + std::to_string(id) + ": goto resume_" + std::to_string(id) + ";");
+    em.line("  default: break;");
+    em.line("}");
+    em.line("program_end();");
+  }
   o += "}\n";
   // DATA items go before the prologue that installs them.
   if (!cp.program->data_items.empty()) {
