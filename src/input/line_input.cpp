@@ -322,6 +322,7 @@ void print_bytes_of(const std::string& s) {
 // Redraws the typed line over the snapshot: built on the work page, then copied whole onto
 // the write page, so the display never shows the line half drawn.
 void redraw(LineInputCall& c) {
+  if (write_page->is_console) return;  // nothing typed is shown on a console
   int32_t shown = write_page_slot;
   PCOPY(c.snapshot, c.work);
   set_write_page(-c.work);
@@ -359,7 +360,7 @@ void take_back(LineInputCall& c) {
 void type_byte(LineInputCall& c, uint8_t key) {
   if (c.accepted.size() >= 255) return;
   c.accepted += char(key);
-  print_bytes_of(std::string(1, char(key)));
+  if (!write_page->is_console) print_bytes_of(std::string(1, char(key)));
   c.typed = c.accepted;
   settle(c);
 }
@@ -526,19 +527,24 @@ void line_input(int32_t count, uint8_t newline) {
     // only need to follow the blinking cursor: one at each change of its phase, at least
     // every 50 ms.
     uint8_t key = 0;
-    for (;;) {
-      int64_t now = ms_tick();
-      line_input_cursor(c, now, false);
-      if (!buffered) flush_held_output();  // held file writes go out before the wait
-      if (!buffered) wait_key_arrival(seen, int(std::min<int64_t>(50, 512 - now % 512)));
-      seen = key_arrivals();
-      RtString* k = INKEY();
-      int32_t len = k->len;
-      buffered = len > 0;
-      if (len == 1) key = k->text[0];
-      string_cleanup(c.mark, 0);
-      if (shutting_down.load(std::memory_order_acquire)) return;
-      if (len == 1) break;
+    if (write_page && write_page->is_console) {
+      flush_held_output();
+      key = uint8_t(console_key_wait());  // the end of standard input ends the program
+    } else {
+      for (;;) {
+        int64_t now = ms_tick();
+        line_input_cursor(c, now, false);
+        if (!buffered) flush_held_output();  // held file writes go out before the wait
+        if (!buffered) wait_key_arrival(seen, int(std::min<int64_t>(50, 512 - now % 512)));
+        seen = key_arrivals();
+        RtString* k = INKEY();
+        int32_t len = k->len;
+        buffered = len > 0;
+        if (len == 1) key = k->text[0];
+        string_cleanup(c.mark, 0);
+        if (shutting_down.load(std::memory_order_acquire)) return;
+        if (len == 1) break;
+      }
     }
     line_input_cursor(c, 0, true);
     if (line_input_key(c, key)) break;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "frame/console.h"
 #include "frame/errors.h"
 #include "frame/events.h"
 #include "frame/flags.h"
@@ -93,6 +94,13 @@ void wake_sleepers() {
 RtString* INKEY() {
   if (error_pending()) return string_from_bytes(nullptr, 0);
   rest_before_poll();
+  if (console_program) {
+    int b = console_key_poll();
+    last_poll_empty = b < 0;
+    last_poll_end = std::chrono::steady_clock::now();
+    uint8_t byte = uint8_t(b);
+    return string_from_bytes(&byte, b < 0 ? 0 : 1);
+  }
   uint8_t character, scan;
   bool got = keyboard_buffer_take(&character, &scan);
   last_poll_empty = !got;

@@ -17,6 +17,13 @@ void wake_sleepers();  // wake_flag = 1 and wake a SLEEP in progress (the dispat
 // INKEY$: a temp string of 0, 1 or 2 bytes; never waits for a key. Repeated empty calls
 // rest up to 1 ms for the next key so a polling loop does not burn the processor.
 RtString* INKEY();
+
+// Keys of a console program, from standard input: a line end (CR, LF or CR LF) is one
+// CHR$(13). console_key_wait waits for the next byte; at the end of the input the program
+// ends as END ends it (without END's key wait). console_key_poll gives -1 when nothing is
+// waiting (and at the end of the input).
+int console_key_wait();
+int console_key_poll();
 // The oldest key-hit code (press positive, release negative), 0 when none.
 int32_t next_key_hit();
 // SLEEP [seconds]: passed 0 = no argument. Ends at the limit, at a key press, at a timer

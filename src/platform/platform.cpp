@@ -1,6 +1,7 @@
 // The OS layer on Linux: threads, waits, the millisecond clock, calendar time, the
 // executable's path, the working directory and the process exit.
 #include "platform/platform.h"
+#include "platform/platform_console.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -91,6 +92,8 @@ bool platform_change_directory(const std::string& dir) {
 // process itself with code 1). So the output streams are flushed and the process ends at
 // once with the given code.
 void platform_exit(int code) {
+  platform_console_flush();
+  if (code == 0 && platform_console_failed()) code = 1;
   std::fflush(nullptr);
   _exit(code);
 }

@@ -7,6 +7,10 @@ using ProgramMain = void (*)();
 
 // The whole process: start-up, the three threads, the window. Never returns in practice.
 int runtime_main(int argc, char** argv, ProgramMain program);
+// The same for a console program: no window and no display thread; the start-up text page
+// is the console page (PRINT to standard output, keys and INPUT from standard input).
+// Reports of runtime errors go to standard error and end the program with exit status 1.
+int runtime_main_console(int argc, char** argv, ProgramMain program);
 
 // The subsystems' start-up steps in their order (runtime_main and the game's test harness):
 // frame ring, timers, variable storage, strings, time origin, keyboard, mouse, the input

@@ -4,6 +4,7 @@
 #include "display/frame_ring.h"
 #include "display/window.h"
 #include "files/files.h"
+#include "frame/console.h"
 #include "frame/errors.h"
 #include "frame/random.h"
 #include "frame/flags.h"
@@ -16,6 +17,7 @@
 #include "input/mouse.h"
 #include "input/timing.h"
 #include "platform/platform.h"
+#include "platform/platform_console.h"
 #include "run/program.h"
 #include "screen/screen.h"
 #include "strings/data.h"
@@ -105,4 +107,42 @@ int runtime_main(int argc, char** argv, ProgramMain program) {
   platform_start_thread(display_thread, "display");
 
   window_run(&argc, argv);
+}
+
+namespace {
+
+// A console program's reports go to standard error; a report that would ask whether to
+// continue ends the program (nobody can answer it), and the process exits with status 1.
+BoxAnswer console_box(BoxKind, const std::string& title, const std::string& text) {
+  std::string report = title + "\n" + text;
+  const std::string ask = "\nContinue?";
+  if (report.size() >= ask.size() && report.compare(report.size() - ask.size(), ask.size(), ask) == 0)
+    report.resize(report.size() - ask.size());
+  report += "\n";
+  platform_console_error(report.data(), report.size());
+  platform_console_set_failed();
+  return BoxAnswer::no;
+}
+
+}  // namespace
+
+int runtime_main_console(int argc, char** argv, ProgramMain program) {
+  program_main = program;
+  window_hidden.store(1, std::memory_order_release);  // END ends without its key wait
+  enter_module_directory();
+  set_command_line(argc, argv);
+  runtime_startup();
+  console_program = true;      // from here on SCREEN keeps the console page
+  write_page->is_console = 1;  // the start-up text page is the console
+  platform_set_message_box(console_box);
+
+  timers_expect_thread(true);
+  platform_start_thread(program_thread, "program");
+  platform_start_thread(timer_thread_main, "timer");
+  // This thread ends the process as the display thread does in a window program: when the
+  // program ends (END, the end of the input, an error report) or a close is asked for.
+  while (quit_request.load(std::memory_order_acquire) == 0 &&
+         exit_request.load(std::memory_order_acquire) == 0)
+    platform_sleep_ms(10);
+  shutdown_process();
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/console.h"
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "frame/lowmem.h"
@@ -188,6 +190,12 @@ void color_defaults() {
 void SCREEN(int32_t mode, int32_t, int32_t active, int32_t visual, int32_t, int32_t passed) {
   if (error_pending()) return;
   bool mode_given = passed & 1, active_given = passed & 4, visual_given = passed & 8;
+  if (console_program) {
+    // A console program has only its console page: SCREEN 0 keeps it, a pixel mode or
+    // other pages cannot exist.
+    if (!(mode_given && mode == 0 && (passed & ~1) == 0)) raise_error(ERR_ILLEGAL_FUNCTION_CALL);
+    return;
+  }
   if (!(mode_given && mode == 0 && (passed & ~1) == 0)) auto_resize = 0;
 
   bool change = false;

@@ -7,6 +7,7 @@
 
 #include "frame/errors.h"
 #include "platform/platform.h"
+#include "platform/platform_console.h"
 #include "screen/draw.h"
 #include "screen/screen.h"
 #include "screen/screen_internal.h"
@@ -143,12 +144,29 @@ bool control_char(RtImage* im, uint32_t c, bool newline, bool more) {
 
 void control_chars(int32_t mode) { control_on = mode != 2; }
 
+// A console page writes the bytes to standard output and only counts columns (for the
+// print zones, POS and the fit of the next item); a line end is a line feed.
+static void console_print(RtImage* im, const uint8_t* text, int32_t len, bool newline) {
+  if (len > 0) platform_console_write(text, size_t(len));
+  int32_t col = im->cursor_col;
+  for (int32_t i = 0; i < len; i++) col = text[i] == '\n' || text[i] == '\r' ? 1 : std::min(col + 1, 32767);
+  if (newline) {
+    platform_console_write("\n", 1);
+    col = 1;
+  }
+  set_col(im, col);
+}
+
 void new_line() {
   if (error_pending() || !write_page) return;
   line_end(write_page);
 }
 
 void line_end(RtImage* im) {
+  if (im->is_console) {
+    console_print(im, nullptr, 0, true);
+    return;
+  }
   set_col(im, 1);
   int32_t row = im->cursor_row + 1;
   int32_t top = im->view_top_row, bottom = std::min<int32_t>(im->view_bottom_row, image_rows(im));
@@ -203,9 +221,7 @@ void print_bytes(const uint8_t* text, int32_t len, bool newline) {
   RtImage* im = write_page;
   if (!im) return;
   if (im->is_console) {
-    if (len > 0) std::fwrite(text, 1, size_t(len), stdout);
-    if (newline) std::fputc('\n', stdout);
-    std::fflush(stdout);
+    console_print(im, text, len, newline);
     return;
   }
   if (im->cursor_held) {

@@ -70,7 +70,7 @@ bool parse_decimal(std::string text, double* value) {
     size_t exp_digits = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') i++, exp_digits++;
     if (i != text.size()) return false;
-    if (exp_digits == 0) text.resize(letter);  // "1E" and "1E+" read as 1
+    if (exp_digits == 0) text.resize(letter), i = letter;  // "1E" and "1E+" read as 1
   }
   if (i != text.size()) return false;
   double v = 0;

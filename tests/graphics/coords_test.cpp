@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "frame/error_codes.h"
 #include "pixel_fixture.h"
 #include "screen/text.h"
 
@@ -203,3 +204,28 @@ TEST_F(Coords, BoxFillsClipBlendAndCls) {
 }
 
 }  // namespace
+
+TEST_F(Coords, PmapMapsBothWays) {
+  screen(12);
+  EXPECT_EQ(PMAP(10.4f, 0), 10);  // no window: pixels are user coordinates
+  EXPECT_EQ(PMAP(7.5f, 3), 7.5f);
+  VIEW(100, 50, 299, 149, 0, 0, 1);
+  WINDOW(-1, -1, 1, 1, 1);  // upward y over a 200 x 100 viewport
+  EXPECT_EQ(take_error(), 0);
+  EXPECT_EQ(PMAP(-1, 0), 0);
+  EXPECT_EQ(PMAP(1, 0), 199);
+  EXPECT_EQ(PMAP(1, 1), 0);
+  EXPECT_EQ(PMAP(-1, 1), 99);
+  for (float u : {-1.0f, -0.25f, 0.0f, 0.5f, 1.0f}) {
+    EXPECT_NEAR(PMAP(PMAP(u, 0), 2), u, 0.01f) << u;
+    EXPECT_NEAR(PMAP(PMAP(u, 1), 3), u, 0.02f) << u;
+  }
+  // The point PMAP names is the pixel PSET draws.
+  PSET(0.5f, 0.5f, 14, 2);
+  EXPECT_EQ(pix(100 + int(PMAP(0.5f, 0)), 50 + int(PMAP(0.5f, 1))), 14u);
+  PMAP(0, 4);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
+  fresh();  // SCREEN 0: a text page
+  PMAP(0, 0);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
+}
