@@ -75,6 +75,111 @@ run_tests() {
   return $status
 }
 
+# ---- BASIC programs ------------------------------------------------------------------------
+# A .bas file is translated (basic_translate), compiled against the runtime library of the
+# Release build and cached in $HOWL_CACHE (default ~/.cache/howl) under a key made of the
+# source's hash, the console option and the runtime library's hash, so an unchanged file
+# starts again without compiling. The runtime's header is precompiled once per runtime build.
+BASIC_LIBS=(-lGL -lGLU -lglut -lX11 -lXi -ldl -pthread)
+BASIC_FLAGS=(-std=c++20 -O1 -w -I"$ROOT/src")
+
+# basic_runtime: builds the runtime library and the translator (quietly when up to date).
+basic_runtime() {
+  ensure_packages "${BUILD_PACKAGES[@]}"
+  cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  ninja -C "$ROOT/build" -j "$JOBS" howlrt basic_translate | grep -v "^ninja: no work" || true
+}
+
+# basic_compile SOURCE.bas OUT CONSOLE(0|1): translation errors go to stderr, exit 1.
+basic_compile() {
+  local source=$1 out=$2 console=$3
+  local cache=${HOWL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/howl}
+  local runtime_hash
+  runtime_hash=$(cat "$ROOT/build/libhowlrt.a" "$ROOT/src/run/basic_program.h" | sha256sum | cut -c1-16)
+  local pch_dir="$cache/pch-$runtime_hash"
+  local defines=()
+  [ "$console" = 1 ] && defines=(-DHOWL_CONSOLE)
+  mkdir -p "$cache"
+  if [ ! -f "$pch_dir/run/basic_program.h.gch" ]; then
+    mkdir -p "$pch_dir/run"
+    g++ "${BASIC_FLAGS[@]}" -x c++-header "$ROOT/src/run/basic_program.h" -o "$pch_dir/run/basic_program.h.gch.tmp$$"
+    mv "$pch_dir/run/basic_program.h.gch.tmp$$" "$pch_dir/run/basic_program.h.gch"
+  fi
+  local cpp="$out.cpp.tmp$$"
+  "$ROOT/build/basic_translate" "$source" -o "$cpp" || { rm -f "$cpp"; return 1; }
+  if ! g++ "${BASIC_FLAGS[@]}" -I"$pch_dir" "${defines[@]}" -x c++ "$cpp" -x none "$ROOT/build/libhowlrt.a" \
+      "${BASIC_LIBS[@]}" -o "$out.tmp$$"; then
+    echo "$source: the translated module did not compile (a fault of the translator): $cpp" >&2
+    return 1
+  fi
+  rm -f "$cpp"
+  mv "$out.tmp$$" "$out"
+}
+
+# run_basic [--console] FILE.bas [args]: the cached executable, started in FILE's directory.
+run_basic() {
+  local console=0
+  if [ "${1:-}" = --console ]; then console=1; shift; fi
+  [ $# -ge 1 ] || { usage >&2; exit 2; }
+  local source=$1
+  shift
+  [ -f "$source" ] || { echo "$source: no such file" >&2; exit 1; }
+  basic_runtime >&2
+  local cache=${HOWL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/howl}
+  local key
+  key=$( (sha256sum < "$source"; echo "console=$console"; sha256sum < "$ROOT/build/libhowlrt.a") | sha256sum | cut -c1-24)
+  local exe="$cache/bin/$key"
+  if [ ! -x "$exe" ]; then
+    mkdir -p "$cache/bin"
+    basic_compile "$source" "$exe" "$console" || exit 1
+  fi
+  HOWL_SOURCE_DIRECTORY=$(cd "$(dirname "$source")" && pwd) exec "$exe" "$@"
+}
+
+# build_basic FILE.bas -o OUT [--console]
+build_basic() {
+  local source="" out="" console=0
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      -o) out=${2:-}; shift 2 ;;
+      --console) console=1; shift ;;
+      *) [ -z "$source" ] || { usage >&2; exit 2; }; source=$1; shift ;;
+    esac
+  done
+  [ -n "$source" ] && [ -n "$out" ] || { usage >&2; exit 2; }
+  basic_runtime >&2
+  basic_compile "$source" "$out" "$console"
+}
+
+# translate_basic FILE.bas -o OUT.cpp
+translate_basic() {
+  local source="" out="-"
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      -o) out=${2:-}; shift 2 ;;
+      *) [ -z "$source" ] || { usage >&2; exit 2; }; source=$1; shift ;;
+    esac
+  done
+  [ -n "$source" ] || { usage >&2; exit 2; }
+  basic_runtime >&2
+  exec "$ROOT/build/basic_translate" "$source" -o "$out"
+}
+
+usage() {
+  cat <<'USAGE'
+usage: bash tools/howl.sh COMMAND [options]
+  run                                  install missing packages, build (Release), start the game
+  run FILE.bas [args]                  translate, compile (cached) and run a BASIC program in
+                                       the window, in the directory of FILE.bas
+  run --console FILE.bas [args]        the same without a window: PRINT to standard output,
+                                       INPUT from standard input
+  build FILE.bas -o OUT [--console]    a standalone executable of a BASIC program
+  translate FILE.bas -o OUT.cpp        the program module translated from FILE.bas
+  test                                 build and run every test (unit, sanitizers, window)
+  -h, --help                           this text
+USAGE
+}
+
 SUMMARY=()
 # run_suite NAME DIR CTEST-ARGS...: runs ctest and keeps its summary line.
 run_suite() {
@@ -90,7 +195,13 @@ run_suite() {
 }
 
 case "${1:-}" in
-  run) shift; run_game "$@" ;;
+  -h|--help) usage; exit 0 ;;
+  run) shift
+    if [ "${1:-}" = --console ] || [[ "${1:-}" == *.bas ]]; then run_basic "$@"; fi
+    [ $# -eq 0 ] || { echo "howl.sh run: unknown argument '$1'" >&2; usage >&2; exit 2; }
+    run_game ;;
+  build) shift; build_basic "$@" ;;
+  translate) shift; translate_basic "$@" ;;
   test) run_tests ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  *) [ -n "${1:-}" ] && echo "howl.sh: unknown command '$1'" >&2; usage >&2; exit 2 ;;
 esac

@@ -89,6 +89,7 @@ void check_event(int line) {
   }
   if (pending_error.load(std::memory_order_relaxed) != 0) {
     error_line.store(line, std::memory_order_relaxed);
+    if (error_trap_try(line)) return;
     error_report();
     return;
   }

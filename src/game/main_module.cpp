@@ -11,7 +11,7 @@
 #include "frame/vars.h"
 #include "game/game.h"
 #include "game/module.h"
-#include "game/return_points.h"
+#include "run/return_points.h"
 #include "game/statements.h"
 #include "input/timing.h"
 #include "run/program.h"

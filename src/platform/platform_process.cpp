@@ -109,3 +109,4 @@ void platform_exit(int code) {
 }
 
 void platform_env_default(const char* name, const char* value) { setenv(name, value, 0); }
+const char* platform_env(const char* name) { return getenv(name); }

@@ -27,6 +27,8 @@ bool platform_exec(const std::string& path, const std::vector<std::string>& args
 // Sets an environment variable for libraries that read it later (the GL driver), unless the
 // user has set it.
 void platform_env_default(const char* name, const char* value);
+// The value of an environment variable, or null.
+const char* platform_env(const char* name);
 
 // Floating point: 64-bit mantissa precision (per thread) and the division-by-zero signal.
 void platform_set_extended_precision();

@@ -37,6 +37,13 @@ std::string module_directory(const std::string& path) {
 }
 
 void enter_module_directory() {
+  // `howl.sh run` starts a cached executable for a .bas file: the program begins in the
+  // directory of its source, which the command names here.
+  const char* source_directory = platform_env("HOWL_SOURCE_DIRECTORY");
+  if (source_directory && *source_directory) {
+    platform_change_directory(source_directory);
+    return;
+  }
   // A failure leaves the program in the directory it was started in.
   platform_change_directory(module_directory(platform_executable_path()));
 }

@@ -76,6 +76,7 @@ void runtime_startup() {
 
 void runtime_reset() {
   flags_reset();
+  error_trap_reset();
   random_reset();
   data_reset();
   files_reset();       // closes what the last run left open

@@ -18,7 +18,7 @@
 #include "frame/vars.h"
 #include "game/game.h"
 #include "game/module.h"
-#include "game/return_points.h"
+#include "run/return_points.h"
 #include "input/keyboard.h"
 #include "input/timing.h"
 #include "platform/platform_threads.h"

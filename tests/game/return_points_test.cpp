@@ -3,7 +3,7 @@
 
 #include "frame/error_codes.h"
 #include "frame/errors.h"
-#include "game/return_points.h"
+#include "run/return_points.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The return-point stack of the program module's GOSUB and RETURN.
-#include "game/return_points.h"
+#include "run/return_points.h"
 
 #include <cstdlib>
 

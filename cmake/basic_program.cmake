@@ -1,0 +1,23 @@
+# BASIC programs: the translator, and add_basic_program(name file.bas [CONSOLE]), which
+# translates the file at build time and builds it against the runtime.
+file(GLOB HOWL_TRANSLATOR_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/translator/*.cpp)
+list(FILTER HOWL_TRANSLATOR_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+add_library(howltranslator STATIC ${HOWL_TRANSLATOR_SOURCES})
+target_include_directories(howltranslator PUBLIC ${CMAKE_SOURCE_DIR}/src/translator)
+add_executable(basic_translate ${CMAKE_SOURCE_DIR}/src/translator/main.cpp)
+target_link_libraries(basic_translate PRIVATE howltranslator)
+
+function(add_basic_program name source)
+  cmake_parse_arguments(BASIC "CONSOLE" "" "" ${ARGN})
+  get_filename_component(source_path ${source} ABSOLUTE)
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${name}.basic.cpp)
+  add_custom_command(OUTPUT ${generated}
+    COMMAND basic_translate ${source_path} -o ${generated}
+    DEPENDS basic_translate ${source_path}
+    COMMENT "Translating ${source}")
+  add_executable(${name} ${generated})
+  target_link_libraries(${name} PRIVATE howlrt)
+  if(BASIC_CONSOLE)
+    target_compile_definitions(${name} PRIVATE HOWL_CONSOLE)
+  endif()
+endfunction()

@@ -1,0 +1,780 @@
+#include "check.h"
+
+#include <set>
+
+#include "operations.h"
+
+namespace {
+
+char type_letter(Type t) {
+  switch (t) {
+    case Type::integer: return '%';
+    case Type::long_: return '&';
+    case Type::single: return '!';
+    case Type::double_: return '#';
+    case Type::string: return '$';
+    default: return '?';
+  }
+}
+
+Type wider(Type a, Type b) { return a > b ? a : b; }
+
+const std::set<std::string> CPP_RESERVED = {
+    "alignas", "alignof", "asm", "auto", "bool", "break", "case", "catch", "char", "class",
+    "const", "constexpr", "continue", "default", "delete", "do", "double", "else", "enum",
+    "explicit", "export", "extern", "false", "float", "for", "friend", "goto", "if", "inline",
+    "int", "long", "main", "mutable", "namespace", "new", "noexcept", "nullptr", "operator",
+    "private", "protected", "public", "register", "return", "short", "signed", "sizeof",
+    "static", "struct", "switch", "template", "this", "throw", "true", "try", "typedef",
+    "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile",
+    "while", "and", "or", "not", "xor", "mark", "scope", "module", "literal", "errno",
+    "stdin", "stdout", "stderr", "abs", "floor", "pow", "result", "data", "remainder"};
+
+struct Checker {
+  Program& program;
+  CheckedProgram out;
+  ProcInfo* info = nullptr;
+  std::map<std::string, Type> as_declared_main;
+  std::map<std::string, Type>* as_declared = nullptr;
+  std::map<std::string, Type> as_declared_local;
+  int loop_depth_for = 0, loop_depth_do = 0;
+
+  explicit Checker(Program& p) : program(p) { out.program = &p; }
+
+  Type default_type(const std::string& name) {
+    Type t = suffix_type(name);
+    if (t != Type::none) return t;
+    auto it = as_declared->find(name);
+    if (it != as_declared->end()) return it->second;
+    if (as_declared != &as_declared_main) {
+      auto m = as_declared_main.find(name);
+      if (m != as_declared_main.end()) {
+        // A module variable declared AS and shared keeps its type in procedures.
+        std::string key = name + type_letter(m->second);
+        auto s = out.main.by_name.find(key);
+        if (s != out.main.by_name.end() && out.main.symbols[s->second].shared) return m->second;
+      }
+    }
+    char c = name.empty() ? 'A' : name[0];
+    return program.deftype[(c >= 'A' && c <= 'Z') ? c - 'A' : 0];
+  }
+  static std::string key_of(const std::string& name, Type t, bool array) {
+    return base_name(name) + type_letter(t) + (array ? "()" : "");
+  }
+
+  int32_t add_symbol(ProcInfo& p, Symbol s, const std::string& key) {
+    s.cpp_name = cpp_identifier(s.basic_name, s.type);
+    if (s.is_array) s.cpp_name += "_array";
+    // Two BASIC names may meet in one C++ spelling (A.B and A_B): number the later one.
+    for (;;) {
+      bool taken = false;
+      for (const Symbol& o : p.symbols)
+        if (o.cpp_name == s.cpp_name) taken = true;
+      if (&p != &out.main)
+        for (const Symbol& o : out.main.symbols)
+          if (o.cpp_name == s.cpp_name) taken = true;
+      if (!taken) break;
+      s.cpp_name += "_";
+    }
+    p.symbols.push_back(s);
+    p.by_name[key] = int32_t(p.symbols.size() - 1);
+    return int32_t(p.symbols.size() - 1);
+  }
+
+  // Finds or creates the variable (or array) a name stands for in the current procedure.
+  void resolve(Expr& e, bool array, int32_t dims, SourcePos pos) {
+    Type t = default_type(e.name);
+    std::string key = key_of(e.name, t, array);
+    auto local = info->by_name.find(key);
+    if (local != info->by_name.end()) {
+      const Symbol& s = info->symbols[local->second];
+      e.symbol = local->second;
+      e.module_symbol = (info == &out.main);
+      e.type = s.type;
+      e.is_array = array;
+      if (array && s.dimensions && dims && s.dimensions != dims)
+        fail(pos, "array " + e.name + " has " + std::to_string(s.dimensions) + " dimension(s), not " + std::to_string(dims));
+      return;
+    }
+    if (info != &out.main) {
+      auto shared = out.main.by_name.find(key);
+      if (shared != out.main.by_name.end() && out.main.symbols[shared->second].shared) {
+        e.symbol = shared->second;
+        e.module_symbol = true;
+        e.type = out.main.symbols[shared->second].type;
+        e.is_array = array;
+        use_module(shared->second);
+        return;
+      }
+    }
+    Symbol s;
+    s.basic_name = e.name;
+    s.type = t;
+    s.is_array = array;
+    s.dimensions = dims;
+    s.module = (info == &out.main);
+    e.symbol = add_symbol(*info, s, key);
+    e.module_symbol = s.module;
+    e.type = t;
+    e.is_array = array;
+  }
+  void use_module(int32_t symbol) {
+    if (info == &out.main) return;
+    for (int32_t u : info->used_module_symbols)
+      if (u == symbol) return;
+    info->used_module_symbols.push_back(symbol);
+  }
+
+  const Procedure* find_proc(const std::string& name, int32_t* index) {
+    auto it = out.proc_index.find(base_name(name));
+    if (it == out.proc_index.end()) return nullptr;
+    *index = it->second;
+    return &program.procedures[it->second];
+  }
+
+  // ---- Expressions ----
+  void expr(Expr& e) {
+    switch (e.kind) {
+      case ExprKind::number:
+      case ExprKind::string:
+        return;
+      case ExprKind::unary:
+        expr(*e.args[0]);
+        if (!is_numeric(e.args[0]->type)) fail(e.pos, "type mismatch: " + e.name + " needs a number");
+        if (e.name == "NOT") e.type = e.args[0]->type == Type::integer ? Type::integer : Type::long_;
+        else e.type = e.args[0]->type;
+        return;
+      case ExprKind::binary:
+        return binary(e);
+      case ExprKind::builtin:
+        return builtin(e);
+      case ExprKind::fn_call:
+        return fn_call(e);
+      case ExprKind::member:
+        fail(e.pos, "record fields are not supported");
+      case ExprKind::variable:
+        return variable(e, false);
+    }
+  }
+  void binary(Expr& e) {
+    expr(*e.args[0]);
+    expr(*e.args[1]);
+    Type a = e.args[0]->type, b = e.args[1]->type;
+    const std::string& op = e.name;
+    bool strings = a == Type::string || b == Type::string;
+    if (strings && a != b) fail(e.pos, "type mismatch: " + op + " between a string and a number");
+    if (op == "+" && strings) {
+      e.type = Type::string;
+      return;
+    }
+    if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
+      e.type = Type::integer;
+      return;
+    }
+    if (strings) fail(e.pos, "type mismatch: " + op + " needs numbers");
+    if (op == "+" || op == "-" || op == "*") e.type = wider(a, b);
+    else if (op == "/" || op == "^") e.type = (a == Type::double_ || b == Type::double_) ? Type::double_ : Type::single;
+    else if (op == "\\" || op == "MOD") e.type = (a == Type::integer && b == Type::integer) ? Type::integer : Type::long_;
+    else e.type = (a == Type::integer && b == Type::integer) ? Type::integer : Type::long_;  // logic
+  }
+  static Type code_type(char c, Type arg) {
+    switch (c) {
+      case 'i': return Type::integer;
+      case 'l': return Type::long_;
+      case 's': return Type::single;
+      case 'd': return Type::double_;
+      case '$': return Type::string;
+      case 'f': return arg == Type::double_ ? Type::double_ : Type::single;
+      default: return arg;
+    }
+  }
+  void builtin(Expr& e) {
+    if (e.name == "ERR" || e.name == "ERL") {
+      e.type = e.name == "ERR" ? Type::integer : Type::long_;
+      return;
+    }
+    if (e.name == "LBOUND" || e.name == "UBOUND") {
+      if (e.args.empty() || e.args.size() > 2 || e.args[0]->kind != ExprKind::variable || !e.args[0]->args.empty())
+        fail(e.pos, e.name + " needs an array name and an optional dimension");
+      resolve(*e.args[0], true, 0, e.pos);
+      if (e.args.size() == 2) expr(*e.args[1]);
+      e.type = Type::long_;
+      return;
+    }
+    const Operation* op = find_function(e.name);
+    if (!op) fail(e.pos, "unknown function " + e.name);
+    for (auto& a : e.args) expr(*a);
+    const OperationForm* form = nullptr;
+    for (const OperationForm& f : op->forms)
+      if (std::string(f.params).size() == e.args.size()) form = &f;
+    if (!form) fail(e.pos, "wrong number of arguments for " + e.name);
+    for (size_t i = 0; i < e.args.size(); i++) {
+      char c = form->params[i];
+      Type t = e.args[i]->type;
+      if (c == '$' && t != Type::string) fail(e.args[i]->pos, "type mismatch: argument " + std::to_string(i + 1) + " of " + e.name + " is a string");
+      if (c != '$' && c != 'a' && t == Type::string) fail(e.args[i]->pos, "type mismatch: argument " + std::to_string(i + 1) + " of " + e.name + " is a number");
+    }
+    Type first = e.args.empty() ? Type::single : e.args[0]->type;
+    e.type = code_type(op->result, first);
+  }
+  void fn_call(Expr& e) {
+    int32_t index;
+    const Procedure* p = find_proc(e.name, &index);
+    if (!p || !p->is_def_fn) fail(e.pos, "function " + e.name + " is not defined");
+    call_args(e.args, *p, e.pos);
+    e.symbol = index;
+    e.type = p->result;
+  }
+  void call_args(std::vector<ExprP>& args, const Procedure& p, SourcePos pos) {
+    if (args.size() != p.params.size())
+      fail(pos, p.name + " takes " + std::to_string(p.params.size()) + " argument(s), not " + std::to_string(args.size()));
+    int32_t index = out.proc_index[base_name(p.name)];
+    for (size_t i = 0; i < args.size(); i++) {
+      Expr& a = *args[i];
+      const Param& prm = p.params[i];
+      Type want = out.procs[index].symbols[i].type;
+      if (prm.array) {
+        if (a.kind != ExprKind::variable || !a.empty_parens) fail(a.pos, "argument " + std::to_string(i + 1) + " of " + p.name + " must be an array, as in name()");
+        resolve(a, true, 0, a.pos);
+        if (a.type != want) fail(a.pos, "type mismatch: argument " + std::to_string(i + 1) + " of " + p.name);
+        continue;
+      }
+      if (a.kind == ExprKind::variable && a.empty_parens) fail(a.pos, "argument " + std::to_string(i + 1) + " of " + p.name + " is not an array");
+      expr(a);
+      if ((want == Type::string) != (a.type == Type::string))
+        fail(a.pos, "type mismatch: argument " + std::to_string(i + 1) + " of " + p.name);
+      // A variable of another numeric type cannot be passed by reference.
+      bool is_reference = a.kind == ExprKind::variable && !a.is_function && a.symbol >= 0 && !symbol_of(a).is_const;
+      if (is_reference && !prm.by_value && !p.is_def_fn && a.type != want)
+        fail(a.pos, "type mismatch: argument " + std::to_string(i + 1) + " of " + p.name + " is passed by reference");
+    }
+  }
+  const Symbol& symbol_of(const Expr& e) {
+    return e.module_symbol ? out.main.symbols[e.symbol] : info->symbols[e.symbol];
+  }
+  void variable(Expr& e, bool assigned) {
+    int32_t index;
+    const Procedure* p = find_proc(e.name, &index);
+    if (p && !p->is_def_fn) {
+      bool own_result = info->proc == p;
+      if (!p->is_function) fail(e.pos, "SUB " + p->name + " has no value");
+      if (own_result && (assigned || (e.args.empty() && !e.empty_parens && p->params.empty() == false))) {
+        e.symbol = info->result_symbol;
+        e.type = p->result;
+        return;
+      }
+      if (assigned) fail(e.pos, "cannot assign to FUNCTION " + p->name + " outside it");
+      call_args(e.args, *p, e.pos);
+      e.is_function = true;
+      e.symbol = index;
+      e.type = p->result;
+      return;
+    }
+    if (e.args.empty() && !e.empty_parens && suffix_type(e.name) == Type::none) {
+      const Operation* op = find_function(e.name);
+      if (op && op->forms[0].params[0] == 0 && info->by_name.find(key_of(e.name, default_type(e.name), false)) == info->by_name.end()) {
+        e.kind = ExprKind::builtin;
+        return builtin(e);
+      }
+    }
+    if (e.empty_parens) fail(e.pos, "an array name with () is only an argument");
+    if (!e.args.empty()) {
+      for (auto& a : e.args) {
+        expr(*a);
+        if (!is_numeric(a->type)) fail(a->pos, "type mismatch: an index is a number");
+      }
+      if (e.args.size() > 8) fail(e.pos, "at most 8 dimensions");
+      resolve(e, true, int32_t(e.args.size()), e.pos);
+      return;
+    }
+    // Constants: in the procedure, then the module's.
+    Type t = default_type(e.name);
+    auto c = info->by_name.find("const " + base_name(e.name));
+    if (c == info->by_name.end() && info != &out.main) {
+      c = out.main.by_name.find("const " + base_name(e.name));
+      if (c != out.main.by_name.end()) {
+        e.symbol = c->second;
+        e.module_symbol = true;
+        e.type = out.main.symbols[c->second].type;
+        if (assigned) fail(e.pos, "cannot assign to the constant " + e.name);
+        use_module(c->second);
+        return;
+      }
+    } else if (c != info->by_name.end()) {
+      e.symbol = c->second;
+      e.module_symbol = info == &out.main;
+      e.type = info->symbols[c->second].type;
+      if (assigned) fail(e.pos, "cannot assign to the constant " + e.name);
+      return;
+    }
+    (void)t;
+    resolve(e, false, 0, e.pos);
+  }
+
+  // ---- Statements ----
+  void block(Block& b) {
+    for (auto& s : b) statement(*s);
+  }
+  void label_target(const std::string& name, SourcePos pos) {
+    if (!info->labels.count(name)) {
+      bool elsewhere = out.main.labels.count(name) != 0;
+      for (auto& p : out.procs)
+        if (p.labels.count(name)) elsewhere = true;
+      fail(pos, elsewhere ? "label " + name + " is in another procedure" : "label " + name + " is not defined");
+    }
+  }
+  void numeric(Expr& e, const char* what) {
+    expr(e);
+    if (!is_numeric(e.type)) fail(e.pos, std::string("type mismatch: ") + what + " is a number");
+  }
+  void statement(Stmt& s) {
+    switch (s.kind) {
+      case StmtKind::label:
+      case StmtKind::noop:
+      case StmtKind::end:
+      case StmtKind::stop:
+      case StmtKind::system:
+      case StmtKind::option_base:
+        return;
+      case StmtKind::assign: {
+        Expr& target = *s.args[0];
+        if (target.kind == ExprKind::member) fail(target.pos, "record fields are not supported");
+        if (target.kind != ExprKind::variable) fail(target.pos, "a variable is expected");
+        for (auto& a : target.args) expr(*a);
+        variable(target, true);
+        if (target.is_function) fail(target.pos, "cannot assign to a FUNCTION call");
+        expr(*s.args[1]);
+        if ((target.type == Type::string) != (s.args[1]->type == Type::string))
+          fail(s.args[1]->pos, "type mismatch: cannot assign a " + std::string(s.args[1]->type == Type::string ? "string to a numeric" : "number to a string") + " variable");
+        return;
+      }
+      case StmtKind::print:
+      case StmtKind::print_using:
+        for (auto& a : s.args) expr(*a);
+        if (s.kind == StmtKind::print_using && s.args.back()->type != Type::string)
+          fail(s.args.back()->pos, "type mismatch: the PRINT USING format is a string");
+        for (auto& item : s.items)
+          if (item.value) {
+            expr(*item.value);
+            if (!item.special.empty() && !is_numeric(item.value->type)) fail(item.value->pos, "type mismatch: " + item.special + " needs a number");
+          }
+        return;
+      case StmtKind::if_:
+        for (auto& arm : s.arms) {
+          if (arm.condition) numeric(*arm.condition, "the condition");
+          block(arm.body);
+        }
+        return;
+      case StmtKind::for_: {
+        Expr& v = *s.args[0];
+        variable(v, true);
+        if (!is_numeric(v.type)) fail(v.pos, "the loop variable must be numeric");
+        for (size_t i = 1; i < s.args.size(); i++) numeric(*s.args[i], "a FOR bound");
+        loop_depth_for++;
+        block(s.body);
+        loop_depth_for--;
+        return;
+      }
+      case StmtKind::while_:
+        numeric(*s.args[0], "the condition");
+        block(s.body);
+        return;
+      case StmtKind::do_:
+        if (!s.args.empty()) numeric(*s.args[0], "the condition");
+        loop_depth_do++;
+        block(s.body);
+        loop_depth_do--;
+        return;
+      case StmtKind::select:
+        expr(*s.args[0]);
+        for (auto& arm : s.cases) {
+          for (auto& t : arm.tests) {
+            expr(*t.a);
+            if (t.b) expr(*t.b);
+            bool str = s.args[0]->type == Type::string;
+            if ((t.a->type == Type::string) != str || (t.b && (t.b->type == Type::string) != str))
+              fail(t.a->pos, "type mismatch: CASE and SELECT CASE");
+          }
+          block(arm.body);
+        }
+        return;
+      case StmtKind::goto_:
+        label_target(s.targets[0], s.target_pos[0]);
+        return;
+      case StmtKind::gosub:
+        label_target(s.targets[0], s.target_pos[0]);
+        info->has_gosub = true;
+        info->gosubs.push_back(&s);
+        return;
+      case StmtKind::return_:
+        if (!s.targets.empty()) label_target(s.targets[0], s.target_pos[0]);
+        info->has_return = true;
+        return;
+      case StmtKind::on_goto:
+      case StmtKind::on_gosub:
+        numeric(*s.args[0], "the ON selector");
+        for (size_t i = 0; i < s.targets.size(); i++) label_target(s.targets[i], s.target_pos[i]);
+        if (s.kind == StmtKind::on_gosub) {
+          info->has_gosub = true;
+          info->gosubs.push_back(&s);
+        }
+        return;
+      case StmtKind::exit_: {
+        const std::string& k = s.name;
+        if (k == "FOR" && loop_depth_for == 0) fail(s.pos, "EXIT FOR outside a FOR loop");
+        if (k == "DO" && loop_depth_do == 0) fail(s.pos, "EXIT DO outside a DO loop");
+        const Procedure* p = info->proc;
+        if (k == "SUB" && (!p || p->is_function)) fail(s.pos, "EXIT SUB outside a SUB");
+        if (k == "FUNCTION" && (!p || !p->is_function || p->is_def_fn)) fail(s.pos, "EXIT FUNCTION outside a FUNCTION");
+        if (k == "DEF" && (!p || !p->is_def_fn)) fail(s.pos, "EXIT DEF outside a DEF FN");
+        return;
+      }
+      case StmtKind::call: {
+        int32_t index;
+        const Procedure* p = find_proc(s.name, &index);
+        if (!p) {
+          const Operation* op = find_statement(s.name);
+          if (!op) {
+            fail(s.pos, "unknown statement or SUB " + s.name);
+          }
+          s.kind = StmtKind::generic;
+          for (auto& a : s.args) expr(*a);
+          return generic_args(s, *op);
+        }
+        if (p->is_function) fail(s.pos, p->name + " is a FUNCTION, not a SUB");
+        call_args(s.args, *p, s.pos);
+        s.id = index;
+        return;
+      }
+      case StmtKind::dim:
+      case StmtKind::redim:
+        return dim(s);
+      case StmtKind::erase:
+        for (auto& name : s.targets) {
+          Expr e;
+          e.kind = ExprKind::variable;
+          e.name = name;
+          e.pos = s.pos;
+          resolve(e, true, 0, s.pos);
+          auto a = std::make_unique<Expr>(std::move(e));
+          s.args.push_back(std::move(a));
+        }
+        return;
+      case StmtKind::const_:
+        for (auto& d : s.dims) {
+          expr(*d.value);
+          if (!constant(*d.value)) fail(d.value->pos, "a CONST value must be a constant expression");
+          Symbol sym;
+          sym.basic_name = d.name;
+          sym.is_const = true;
+          sym.const_value = d.value.get();
+          Type t = suffix_type(d.name);
+          sym.type = t != Type::none ? t : d.value->type;
+          if ((sym.type == Type::string) != (d.value->type == Type::string)) fail(d.pos, "type mismatch in CONST " + d.name);
+          sym.module = info == &out.main;
+          std::string key = "const " + base_name(d.name);
+          if (info->by_name.count(key)) fail(d.pos, "constant " + d.name + " defined twice");
+          add_symbol(*info, sym, key);
+        }
+        return;
+      case StmtKind::swap:
+        for (auto& a : s.args) {
+          if (a->kind != ExprKind::variable) fail(a->pos, "SWAP needs variables");
+          for (auto& i : a->args) expr(*i);
+          variable(*a, true);
+        }
+        if (s.args[0]->type != s.args[1]->type) fail(s.pos, "type mismatch: SWAP needs two variables of one type");
+        return;
+      case StmtKind::input:
+      case StmtKind::line_input:
+      case StmtKind::read:
+        for (size_t i = 0; i < s.args.size(); i++) {
+          if (!s.args[i]) continue;
+          Expr& a = *s.args[i];
+          if (i == 0 && s.kind != StmtKind::read) {
+            numeric(a, "the file number");
+            continue;
+          }
+          if (a.kind != ExprKind::variable) fail(a.pos, "a variable is expected");
+          for (auto& x : a.args) expr(*x);
+          variable(a, true);
+        }
+        if (s.kind == StmtKind::line_input && (s.args.size() != 2 || s.args[1]->type != Type::string))
+          fail(s.pos, "LINE INPUT reads one string variable");
+        return;
+      case StmtKind::restore:
+        if (!s.targets.empty()) {
+          bool found = false;
+          for (auto& l : program.data_labels)
+            if (l.first == s.targets[0]) found = true;
+          if (!found) fail(s.target_pos[0], "label " + s.targets[0] + " is not defined");
+        }
+        return;
+      case StmtKind::on_error:
+        if (info != &out.main) fail(s.pos, "ON ERROR GOTO belongs in the main module");
+        if (!s.targets.empty()) label_target(s.targets[0], s.target_pos[0]);
+        out.traps_errors = true;
+        info->traps_errors = true;
+        return;
+      case StmtKind::resume:
+        if (info != &out.main) fail(s.pos, "RESUME belongs in the main module");
+        if (!s.targets.empty()) label_target(s.targets[0], s.target_pos[0]);
+        out.traps_errors = true;
+        return;
+      case StmtKind::error:
+      case StmtKind::randomize:
+        for (auto& a : s.args) numeric(*a, "the argument");
+        return;
+      case StmtKind::mid_assign:
+        for (auto& a : s.args)
+          if (a) expr(*a);
+        variable(*s.args[0], true);
+        if (s.args[0]->type != Type::string || s.args[3]->type != Type::string) fail(s.pos, "type mismatch: MID$ works on strings");
+        return;
+      case StmtKind::generic: {
+        const Operation* op = find_statement(s.name);
+        for (auto& a : s.args)
+          if (a) expr(*a);
+        return generic_args(s, *op);
+      }
+      default:
+        fail(s.pos, "statement not supported yet");
+    }
+  }
+  void generic_args(Stmt& s, const Operation& op) {
+    const OperationForm* form = nullptr;
+    for (const OperationForm& f : op.forms)
+      if (std::string(f.params).size() >= s.args.size()) {
+        form = &f;
+        break;
+      }
+    if (!form) fail(s.pos, "too many arguments for " + s.name);
+    for (size_t i = 0; i < s.args.size(); i++) {
+      if (!s.args[i]) continue;
+      char c = form->params[i];
+      bool str = s.args[i]->type == Type::string;
+      if ((c == '$') != str && c != 'a') fail(s.args[i]->pos, "type mismatch: argument " + std::to_string(i + 1) + " of " + s.name);
+    }
+  }
+  bool constant(const Expr& e) {
+    switch (e.kind) {
+      case ExprKind::number:
+      case ExprKind::string: return true;
+      case ExprKind::unary: return constant(*e.args[0]);
+      case ExprKind::binary: return constant(*e.args[0]) && constant(*e.args[1]);
+      case ExprKind::variable: return e.symbol >= 0 && (e.module_symbol ? out.main.symbols[e.symbol] : info->symbols[e.symbol]).is_const;
+      default: return false;
+    }
+  }
+  void dim(Stmt& s) {
+    for (auto& d : s.dims) {
+      for (auto& b : d.bounds) {
+        if (b.first) numeric(*b.first, "a bound");
+        numeric(*b.second, "a bound");
+      }
+      if (!d.record.empty()) fail(d.pos, "records are not supported");
+      Type t = d.type != Type::none ? d.type : default_type(d.name);
+      if (d.type != Type::none) {
+        Type suffix = suffix_type(d.name);
+        if (suffix != Type::none && suffix != d.type) fail(d.pos, "type of " + d.name + " differs from its AS type");
+        (*as_declared)[d.name] = d.type;
+      }
+      bool array = d.has_bounds;
+      std::string key = key_of(d.name, t, array);
+      bool exists = info->by_name.count(key) != 0;
+      if (s.name == "SHARED") {
+        if (info == &out.main) fail(s.pos, "SHARED belongs in a SUB or FUNCTION");
+        auto m = out.main.by_name.find(key);
+        int32_t sym;
+        if (m == out.main.by_name.end()) {
+          Symbol ms;
+          ms.basic_name = d.name;
+          ms.type = t;
+          ms.is_array = array;
+          ms.module = true;
+          ms.fixed_length = d.fixed_length;
+          sym = add_symbol(out.main, ms, key);
+        } else {
+          sym = m->second;
+        }
+        // The procedure sees the module's variable under the same key.
+        Symbol alias = out.main.symbols[sym];
+        alias.shared = true;
+        out.main.symbols[sym].shared = true;  // visible from here on
+        use_module(sym);
+        continue;
+      }
+      if (exists && s.kind == StmtKind::dim && !(array && info->symbols[info->by_name[key]].dimensions == 0 && false)) {
+        const Symbol& old = info->symbols[info->by_name[key]];
+        if (!array || old.dimensions != 0) fail(d.pos, (array ? "array " : "variable ") + d.name + " is already defined");
+      }
+      if (!exists) {
+        Symbol sym;
+        sym.basic_name = d.name;
+        sym.type = t;
+        sym.is_array = array;
+        sym.dimensions = int32_t(d.bounds.size());
+        sym.module = info == &out.main;
+        sym.shared = s.shared && sym.module;
+        sym.is_static = s.name == "STATIC";
+        sym.fixed_length = d.fixed_length;
+        add_symbol(*info, sym, key);
+      } else {
+        Symbol& sym = info->symbols[info->by_name[key]];
+        if (array && sym.dimensions == 0) sym.dimensions = int32_t(d.bounds.size());
+        if (s.shared) sym.shared = true;
+      }
+      if (array && d.bounds.empty() && s.name != "STATIC") fail(d.pos, "DIM " + d.name + "() needs its bounds");
+    }
+  }
+
+  void collect_labels(Block& b, ProcInfo& p) {
+    for (auto& s : b) {
+      if (s->kind == StmtKind::label) {
+        if (p.labels.count(s->name)) fail(s->pos, "label " + s->name + " is defined twice");
+        p.labels[s->name] = s->pos;
+      }
+      for (auto& arm : s->arms) collect_labels(arm.body, p);
+      for (auto& arm : s->cases) collect_labels(arm.body, p);
+      collect_labels(s->body, p);
+    }
+  }
+
+  void procedure(ProcInfo& p, bool define_params) {
+    info = &p;
+    Procedure& proc = *p.proc;
+    if (define_params) {
+      for (const Param& prm : proc.params) {
+        if (!prm.record.empty()) fail(prm.pos, "records are not supported");
+        Symbol s;
+        s.basic_name = prm.name;
+        s.type = prm.type != Type::none ? prm.type : default_type(prm.name);
+        if (prm.type != Type::none) as_declared_local[prm.name] = prm.type;
+        s.is_array = prm.array;
+        s.is_param = true;
+        s.by_value = prm.by_value || proc.is_def_fn;
+        std::string key = key_of(prm.name, s.type, prm.array);
+        if (p.by_name.count(key)) fail(prm.pos, "parameter " + prm.name + " appears twice");
+        add_symbol(p, s, key);
+      }
+      if (proc.is_function) {
+        Symbol r;
+        r.basic_name = proc.name;
+        r.type = proc.result;
+        p.result_symbol = add_symbol(p, r, "result " + proc.name);
+        p.symbols[p.result_symbol].cpp_name = "result";
+      }
+    }
+    if (proc.single_line) {
+      expr(*proc.single_line);
+      if ((proc.single_line->type == Type::string) != (proc.result == Type::string)) fail(proc.single_line->pos, "type mismatch: the value of " + proc.name);
+    }
+    block(proc.body);
+  }
+};
+
+}  // namespace
+
+Type suffix_type(const std::string& name) {
+  if (name.empty()) return Type::none;
+  switch (name.back()) {
+    case '%': return Type::integer;
+    case '&': return Type::long_;
+    case '!': return Type::single;
+    case '#': return Type::double_;
+    case '$': return Type::string;
+    default: return Type::none;
+  }
+}
+
+std::string base_name(const std::string& name) {
+  if (suffix_type(name) != Type::none) return name.substr(0, name.size() - 1);
+  return name;
+}
+
+std::string cpp_identifier(const std::string& basic_name, Type type) {
+  std::string out;
+  for (char c : base_name(basic_name)) out += c == '.' ? '_' : char(std::tolower(static_cast<unsigned char>(c)));
+  bool needs_mark = out.find('_') != std::string::npos || CPP_RESERVED.count(out);
+  switch (type) {
+    case Type::integer: out += "_int"; break;
+    case Type::long_: out += "_lng"; break;
+    case Type::double_: out += "_dbl"; break;
+    case Type::string: out += "_str"; break;
+    default:
+      if (needs_mark) out += "_sng";
+      break;
+  }
+  if (needs_mark) out += "_v";
+  return out;
+}
+
+const char* type_name(Type t) {
+  switch (t) {
+    case Type::integer: return "INTEGER";
+    case Type::long_: return "LONG";
+    case Type::single: return "SINGLE";
+    case Type::double_: return "DOUBLE";
+    case Type::string: return "STRING";
+    default: return "no type";
+  }
+}
+
+CheckedProgram check(Program& program) {
+  Checker c(program);
+  c.out.main.proc = &program.main;
+  c.out.main.cpp_name = "program_main";
+  c.out.procs.resize(program.procedures.size());
+  for (size_t i = 0; i < program.procedures.size(); i++) {
+    Procedure& p = program.procedures[i];
+    std::string key = base_name(p.name);
+    if (c.out.proc_index.count(key)) fail(p.pos, "procedure " + p.name + " is defined twice");
+    c.out.proc_index[key] = int32_t(i);
+    if (p.is_function && p.result == Type::none) {
+      Type t = suffix_type(p.name);
+      p.result = t != Type::none ? t : program.deftype[p.name[p.is_def_fn ? 2 : 0] - 'A' < 26 ? p.name[p.is_def_fn ? 2 : 0] - 'A' : 0];
+    }
+    c.out.procs[i].proc = &p;
+    std::string n = cpp_identifier(p.name, p.result);
+    c.out.procs[i].cpp_name = (p.is_def_fn ? "" : p.is_function ? "function_" : "sub_") + n;
+  }
+  c.collect_labels(program.main.body, c.out.main);
+  for (auto& p : c.out.procs) c.collect_labels(p.proc->body, p);
+  // Parameters first, so calls anywhere see each procedure's parameter types.
+  for (auto& p : c.out.procs) {
+    c.as_declared = &c.as_declared_local;
+    c.as_declared_local.clear();
+    c.info = &p;
+    Procedure& proc = *p.proc;
+    for (const Param& prm : proc.params) {
+      if (!prm.record.empty()) fail(prm.pos, "records are not supported");
+      Symbol s;
+      s.basic_name = prm.name;
+      c.as_declared = &c.as_declared_main;
+      s.type = prm.type != Type::none ? prm.type : suffix_type(prm.name) != Type::none ? suffix_type(prm.name) : program.deftype[prm.name[0] - 'A' < 26 ? prm.name[0] - 'A' : 0];
+      s.is_array = prm.array;
+      s.is_param = true;
+      s.by_value = prm.by_value || proc.is_def_fn;
+      std::string key = Checker::key_of(prm.name, s.type, prm.array);
+      if (p.by_name.count(key)) fail(prm.pos, "parameter " + prm.name + " appears twice");
+      c.add_symbol(p, s, key);
+    }
+    if (proc.is_function) {
+      Symbol r;
+      r.basic_name = proc.name;
+      r.type = proc.result;
+      p.result_symbol = c.add_symbol(p, r, "result " + proc.name);
+      p.symbols[p.result_symbol].cpp_name = "result";
+    }
+  }
+  c.as_declared = &c.as_declared_main;
+  c.procedure(c.out.main, false);
+  for (auto& p : c.out.procs) {
+    c.as_declared_local.clear();
+    for (const Param& prm : p.proc->params)
+      if (prm.type != Type::none) c.as_declared_local[prm.name] = prm.type;
+    c.as_declared = &c.as_declared_local;
+    c.procedure(p, false);
+  }
+  return std::move(c.out);
+}

@@ -1,0 +1,1084 @@
+#include "emit.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <set>
+
+#include "operations.h"
+
+namespace {
+
+const char* cpp_type(Type t) {
+  switch (t) {
+    case Type::integer: return "int16_t";
+    case Type::long_: return "int32_t";
+    case Type::single: return "float";
+    case Type::double_: return "double";
+    case Type::string: return "RtString*";
+    default: return "void";
+  }
+}
+
+std::string c_string(const std::string& bytes) {
+  std::string out = "\"";
+  for (unsigned char c : bytes) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c >= 32 && c < 127 && c != '?') {
+      out += char(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\%03o", c);
+      out += buf;
+    }
+  }
+  return out + "\"";
+}
+
+std::string label_name(const std::string& label) {
+  std::string out = std::isdigit(static_cast<unsigned char>(label[0])) ? "line_" : "label_";
+  for (char c : label) out += (c == '.' || c == '$' || c == '%' || c == '&' || c == '!' || c == '#') ? '_' : char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+struct Emitter {
+  CheckedProgram& cp;
+  std::string out;
+  ProcInfo* info = nullptr;
+  int indent = 1;
+  bool temps = false;  // the statement being written made temp strings
+  int32_t next_return_code = 1;
+  std::map<const Stmt*, int32_t> return_codes;
+  std::vector<std::string> locals;  // declarations of loop and SELECT temporaries
+  struct Loop {
+    const Stmt* stmt;
+    bool needs_label = false;
+  };
+  std::vector<Loop> loops;
+  std::vector<std::string> exit_labels_used;
+  std::vector<std::string> handlers;  // ON ERROR GOTO targets, numbered from 1
+  std::set<std::string> targeted;  // labels some statement of the procedure jumps to
+  bool leaves_early = false;       // EXIT SUB/FUNCTION/DEF: the procedure needs its exit
+
+  void collect_targets(const Block& b) {
+    for (auto& s : b) {
+      for (auto& t : s->targets) targeted.insert(t);
+      if (s->kind == StmtKind::exit_ && (s->name == "SUB" || s->name == "FUNCTION" || s->name == "DEF")) leaves_early = true;
+      for (auto& arm : s->arms) collect_targets(arm.body);
+      for (auto& arm : s->cases) collect_targets(arm.body);
+      collect_targets(s->body);
+    }
+  }
+
+  explicit Emitter(CheckedProgram& c) : cp(c) {}
+
+  void line(const std::string& text) {
+    out.append(size_t(indent) * 2, ' ');
+    out += text;
+    out += '\n';
+  }
+
+  const Symbol& sym(const Expr& e) {
+    return e.module_symbol ? cp.main.symbols[e.symbol] : info->symbols[e.symbol];
+  }
+
+  // ---- Expressions: C++ text in the expression's own type ----
+  std::string convert(const std::string& code, Type from, Type to) {
+    if (from == to) return code;
+    switch (to) {
+      case Type::integer: return "to_integer(" + code + ")";
+      case Type::long_: return from == Type::integer ? code : "to_long(" + code + ")";
+      case Type::single: return "float(" + code + ")";
+      case Type::double_: return "double(" + code + ")";
+      default: return code;
+    }
+  }
+  std::string expr_as(const Expr& e, Type t) {
+    if (e.kind == ExprKind::number && is_numeric(t) && t != e.type) {
+      // A literal is written in the type it is used as (when it fits there exactly).
+      Expr copy;
+      copy.kind = ExprKind::number;
+      copy.value = e.value;
+      copy.type = t;
+      bool fits = true;
+      if (t == Type::integer) fits = e.value == std::floor(e.value) && e.value >= -32768 && e.value <= 32767;
+      if (t == Type::long_) fits = e.value == std::floor(e.value) && e.value >= -2147483648.0 && e.value <= 2147483647.0;
+      if (fits) return number(copy);
+    }
+    return convert(expr(e), e.type, t);
+  }
+
+  std::string number(const Expr& e) {
+    char buf[64];
+    switch (e.type) {
+      case Type::integer:
+      case Type::long_:
+        if (e.value == -2147483648.0) return "INT32_MIN";
+        std::snprintf(buf, sizeof buf, "%.0f", e.value);
+        return buf;
+      case Type::single: {
+        std::snprintf(buf, sizeof buf, "%.9g", double(float(e.value)));
+        std::string s = buf;
+        if (s.find_first_of(".e") == std::string::npos) s += ".0";
+        return s + "f";
+      }
+      default: {
+        std::snprintf(buf, sizeof buf, "%.17g", e.value);
+        std::string s = buf;
+        if (s.find_first_of(".e") == std::string::npos) s += ".0";
+        return s;
+      }
+    }
+  }
+
+  std::string element(const Expr& e) {
+    const Symbol& s = sym(e);
+    std::string args;
+    for (auto& a : e.args) args += ", " + expr_as(*a, Type::long_);
+    if (s.type == Type::string) return "string_element(" + s.cpp_name + args + ")";
+    return "array_element<" + std::string(cpp_type(s.type)) + ">(" + s.cpp_name + args + ")";
+  }
+
+  std::string call_arguments(const std::vector<ExprP>& args, int32_t proc_index) {
+    ProcInfo& callee = cp.procs[proc_index];
+    std::string text;
+    for (size_t i = 0; i < args.size(); i++) {
+      const Expr& a = *args[i];
+      const Symbol& prm = callee.symbols[i];
+      if (i) text += ", ";
+      if (prm.is_array) {
+        text += sym(a).cpp_name;
+        continue;
+      }
+      bool reference = a.kind == ExprKind::variable && !a.is_function && a.symbol >= 0 && !sym(a).is_const;
+      if (prm.type == Type::string) {
+        text += expr(a);
+        if (!reference) temps = true;
+      } else if (prm.by_value) {
+        text += expr_as(a, prm.type);
+      } else if (reference) {
+        text += a.args.empty() ? sym(a).cpp_name : element(a);
+      } else {
+        text += "copy_of(" + expr_as(a, prm.type) + ")";
+      }
+    }
+    return text;
+  }
+
+  std::string expr(const Expr& e) {
+    switch (e.kind) {
+      case ExprKind::number: return number(e);
+      case ExprKind::string:
+        temps = true;
+        return "literal(" + c_string(e.text) + ")";
+      case ExprKind::variable: {
+        if (e.is_function) {
+          if (e.type == Type::string) temps = true;
+          return cp.procs[e.symbol].cpp_name + "(" + call_arguments(e.args, e.symbol) + ")";
+        }
+        const Symbol& s = sym(e);
+        if (s.is_const) {
+          if (s.type == Type::string) temps = true;
+          return s.cpp_name;
+        }
+        if (e.is_array) return element(e);
+        return s.cpp_name;
+      }
+      case ExprKind::fn_call: {
+        if (e.type == Type::string) temps = true;
+        ProcInfo& p = cp.procs[e.symbol];
+        return p.cpp_name + "(" + call_arguments(e.args, e.symbol) + ")";
+      }
+      case ExprKind::unary: {
+        const Expr& a = *e.args[0];
+        if (e.name == "NOT") return "basic_not(" + expr_as(a, e.type) + ")";
+        if (a.type == Type::integer || a.type == Type::long_) return "negate(" + expr(a) + ")";
+        return "-" + paren(a);
+      }
+      case ExprKind::binary: return binary(e);
+      case ExprKind::builtin: return builtin(e);
+      default: return "0";
+    }
+  }
+  std::string paren(const Expr& e) {
+    std::string s = expr(e);
+    if (e.kind == ExprKind::binary || e.kind == ExprKind::unary || (e.kind == ExprKind::number && e.value < 0)) return "(" + s + ")";
+    return s;
+  }
+  std::string binary(const Expr& e) {
+    const Expr& a = *e.args[0];
+    const Expr& b = *e.args[1];
+    const std::string& op = e.name;
+    if (a.type == Type::string) {
+      temps = true;
+      if (op == "+") return "string_concat(" + expr(a) + ", " + expr(b) + ")";
+      const char* f = op == "=" ? "string_equal" : op == "<>" ? "string_not_equal" : op == "<" ? "string_less"
+                    : op == ">" ? "string_greater" : op == "<=" ? "string_less_equal" : "string_greater_equal";
+      return "int16_t(" + std::string(f) + "(" + expr(a) + ", " + expr(b) + "))";
+    }
+    Type common = a.type > b.type ? a.type : b.type;
+    if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
+      std::string cop = op == "=" ? "==" : op == "<>" ? "!=" : op;
+      return "truth(" + expr_as(a, common) + " " + cop + " " + expr_as(b, common) + ")";
+    }
+    Type t = e.type;
+    if (op == "+" || op == "-" || op == "*") {
+      if (t == Type::integer || t == Type::long_) {
+        const char* f = op == "+" ? "add" : op == "-" ? "subtract" : "multiply";
+        return std::string(f) + (t == Type::integer ? "_integer(" : "_long(") + expr_as(a, t) + ", " + expr_as(b, t) + ")";
+      }
+      return paren_as(a, t) + " " + op + " " + paren_as(b, t);
+    }
+    if (op == "/") return "divide(" + expr_as(a, t) + ", " + expr_as(b, t) + ")";
+    if (op == "^") return "power(" + expr_as(a, t) + ", " + expr_as(b, t) + ")";
+    if (op == "\\") return std::string(t == Type::integer ? "integer_divide(" : "long_divide(") + expr_as(a, t) + ", " + expr_as(b, t) + ")";
+    if (op == "MOD") return std::string(t == Type::integer ? "integer_mod(" : "long_mod(") + expr_as(a, t) + ", " + expr_as(b, t) + ")";
+    std::string x = expr_as(a, t), y = expr_as(b, t);
+    const char* ct = cpp_type(t);
+    if (op == "AND") return std::string(ct) + "(" + x + " & " + y + ")";
+    if (op == "OR") return std::string(ct) + "(" + x + " | " + y + ")";
+    if (op == "XOR") return std::string(ct) + "(" + x + " ^ " + y + ")";
+    if (op == "EQV") return std::string(ct) + "(~(" + x + " ^ " + y + "))";
+    return std::string(ct) + "(~" + x + " | " + y + ")";  // IMP
+  }
+  std::string paren_as(const Expr& e, Type t) {
+    if (e.type == t) return paren(e);
+    return convert(expr(e), e.type, t);
+  }
+
+  std::string builtin(const Expr& e) {
+    if (e.name == "ERR") return "ERR()";
+    if (e.name == "ERL") return "ERL()";
+    if (e.name == "LBOUND" || e.name == "UBOUND") {
+      std::string dim = e.args.size() > 1 ? expr_as(*e.args[1], Type::long_) : "1";
+      return std::string(e.name == "LBOUND" ? "array_lbound(" : "array_ubound(") + sym(*e.args[0]).cpp_name + ", " + dim + ")";
+    }
+    const Operation* op = find_function(e.name);
+    const OperationForm* form = nullptr;
+    for (const OperationForm& f : op->forms)
+      if (std::string(f.params).size() == e.args.size()) form = &f;
+    std::vector<std::string> args;
+    for (size_t i = 0; i < e.args.size(); i++) args.push_back(argument(*e.args[i], form->params[i]));
+    if (e.type == Type::string) temps = true;
+    return fill(form->pattern, args, int32_t((1u << e.args.size()) - 1));
+  }
+  std::string argument(const Expr& a, char code) {
+    switch (code) {
+      case 'i': return expr_as(a, Type::long_);
+      case 'u': return "uint32_t(" + expr_as(a, Type::long_) + ")";
+      case 's': return expr_as(a, Type::single);
+      case 'd': return expr_as(a, Type::double_);
+      case 'a': return a.type == Type::string ? expr(a) : expr_as(a, Type::double_);
+      default: return expr(a);
+    }
+  }
+  static std::string fill(const char* pattern, const std::vector<std::string>& args, int32_t passed) {
+    std::string out;
+    for (const char* p = pattern; *p; p++) {
+      if (*p == '{' && p[1] == 'p' && p[2] == '}') {
+        out += std::to_string(passed);
+        p += 2;
+      } else if (*p == '{' && std::isdigit(static_cast<unsigned char>(p[1])) && p[2] == '}') {
+        size_t i = size_t(p[1] - '0');
+        out += i < args.size() && !args[i].empty() ? args[i] : "0";
+        p += 2;
+      } else {
+        out += *p;
+      }
+    }
+    return out;
+  }
+
+  // A condition: a statement's value, temps released before it decides.
+  std::string condition(const Expr& e) {
+    bool saved = temps;
+    temps = false;
+    std::string c = expr_as(e, e.type == Type::integer ? Type::integer : e.type);
+    bool made = temps;
+    temps = saved;
+    if (e.type != Type::integer && e.type != Type::long_) c = "truth(" + c + " != 0)";
+    if (made) return "string_cleanup(mark, " + c + ")";
+    return c;
+  }
+
+  // Programs that trap errors: in the main module each statement may be retried (RESUME)
+  // or passed (RESUME NEXT); a procedure hands a trapped error to the main module by
+  // returning at once.
+  bool trapping() const { return cp.traps_errors; }
+  std::vector<int32_t> resumable;  // ids of the main module's statements with trap checks
+
+  void end_statement(const Stmt& s) {
+    std::string n = std::to_string(s.line);
+    if (!trapping()) {
+      if (temps) line("statement_end_temps(mark, " + n + ");");
+      else line("statement_end(" + n + ");");
+      temps = false;
+      return;
+    }
+    std::string check = temps ? "statement_end_temps_trapped(mark, " + n + ")" : "statement_end_trapped(" + n + ")";
+    temps = false;
+    if (info != &cp.main) {
+      leaves_early = true;
+      line("if (" + check + ") goto leave_procedure;");
+      return;
+    }
+    std::string id = std::to_string(s.id);
+    line("if (" + check + ") {");
+    line("  failed_statement = " + id + ";");
+    line("  goto error_trap;");
+    line("}");
+    out += "resume_" + id + ":;\n";
+    resumable.push_back(s.id);
+  }
+  bool simple(const Stmt& s) const {
+    switch (s.kind) {
+      case StmtKind::label: case StmtKind::if_: case StmtKind::for_: case StmtKind::while_:
+      case StmtKind::do_: case StmtKind::select: case StmtKind::noop: case StmtKind::const_:
+      case StmtKind::option_base: case StmtKind::goto_: case StmtKind::exit_:
+      case StmtKind::end: case StmtKind::stop: case StmtKind::system:
+        return false;
+      default:
+        return true;
+    }
+  }
+  int32_t last_line = 0;
+  void end_line(int32_t number) { line("statement_end(" + std::to_string(number) + ");"); }
+
+  // ---- Statements ----
+  void block(const Block& b) {
+    for (auto& s : b) statement(*s);
+  }
+  std::string target(const Expr& e) {
+    if (e.symbol == info->result_symbol && !e.module_symbol && info->result_symbol >= 0 && !e.is_array) return "result";
+    if (e.is_array) return element(e);
+    return sym(e).cpp_name;
+  }
+  void assign(const Expr& t, const Expr& value) {
+    if (t.type == Type::string) {
+      temps = true;
+      line("string_assign(" + target(t) + ", " + expr(value) + ");");
+    } else {
+      line(target(t) + " = " + expr_as(value, t.type) + ";");
+    }
+  }
+  void goto_label(const std::string& label) { line("goto " + label_name(label) + ";"); }
+
+  void statement(const Stmt& s) {
+    temps = false;
+    if (info == &cp.main && s.kind != StmtKind::label) last_line = s.line;
+    if (trapping() && info == &cp.main && simple(s)) out += "retry_" + std::to_string(s.id) + ":;\n";
+    switch (s.kind) {
+      case StmtKind::label:
+        if (targeted.count(s.name)) out += label_name(s.name) + ":;\n";
+        return;
+      case StmtKind::noop:
+        return;
+      case StmtKind::assign:
+        assign(*s.args[0], *s.args[1]);
+        return end_statement(s);
+      case StmtKind::print: return print(s);
+      case StmtKind::print_using: return print_using(s);
+      case StmtKind::if_: return if_statement(s);
+      case StmtKind::for_: return for_statement(s);
+      case StmtKind::while_: {
+        loops.push_back({&s});
+        line("while (if_line(" + std::to_string(s.line) + ", " + condition(*s.args[0]) + ")) {");
+        indent++;
+        block(s.body);
+        end_line(s.end_line);
+        indent--;
+        line("}");
+        close_loop();
+        return;
+      }
+      case StmtKind::do_: return do_statement(s);
+      case StmtKind::select: return select_statement(s);
+      case StmtKind::goto_:
+        goto_label(s.targets[0]);
+        return;
+      case StmtKind::gosub: {
+        int32_t code = return_codes[&s];
+        line("return_point_push(" + std::to_string(code) + ");");
+        goto_label(s.targets[0]);
+        out += "return_" + std::to_string(code) + ":\n";
+        return end_statement(s);
+      }
+      case StmtKind::return_: {
+        std::string cases;
+        line("switch (return_point_pop()) {");
+        indent++;
+        for (auto* site : info->gosubs) {
+          int32_t code = return_codes[site];
+          line("case " + std::to_string(code) + ": " + (s.targets.empty() ? "goto return_" + std::to_string(code) : "break") + ";");
+        }
+        line("default: break;");
+        indent--;
+        line("}");
+        if (!s.targets.empty()) {
+          line("if (!error_pending()) goto " + label_name(s.targets[0]) + ";");
+        }
+        return end_statement(s);
+      }
+      case StmtKind::on_goto:
+      case StmtKind::on_gosub: {
+        bool go_sub = s.kind == StmtKind::on_gosub;
+        int32_t code = go_sub ? return_codes[&s] : 0;
+        line("switch (on_selector(" + expr_as(*s.args[0], Type::long_) + ")) {");
+        indent++;
+        for (size_t i = 0; i < s.targets.size(); i++)
+          line("case " + std::to_string(i + 1) + ": " + (go_sub ? "return_point_push(" + std::to_string(code) + "); " : "") + "goto " + label_name(s.targets[i]) + ";");
+        line("default: break;");
+        indent--;
+        line("}");
+        if (go_sub) out += "return_" + std::to_string(code) + ":\n";
+        return end_statement(s);
+      }
+      case StmtKind::end:
+      case StmtKind::stop:
+      case StmtKind::system:
+        line("program_end();");
+        return;
+      case StmtKind::exit_: return exit_statement(s);
+      case StmtKind::call: {
+        line(cp.procs[s.id].cpp_name + "(" + call_arguments(s.args, s.id) + ");");
+        return end_statement(s);
+      }
+      case StmtKind::dim:
+      case StmtKind::redim:
+        return dim(s);
+      case StmtKind::erase:
+        for (auto& a : s.args) line("array_erase(" + sym(*a).cpp_name + ");");
+        return end_statement(s);
+      case StmtKind::const_:
+      case StmtKind::option_base:
+        return;
+      case StmtKind::swap:
+        if (s.args[0]->type == Type::string) line("string_swap(" + target(*s.args[0]) + ", " + target(*s.args[1]) + ");");
+        else line("std::swap(" + target(*s.args[0]) + ", " + target(*s.args[1]) + ");");
+        return end_statement(s);
+      case StmtKind::input:
+      case StmtKind::line_input:
+        return input(s);
+      case StmtKind::read:
+        for (auto& a : s.args) {
+          if (a->type == Type::string) {
+            temps = true;
+            line("string_assign(" + target(*a) + ", READ_string());");
+          } else {
+            line(target(*a) + " = " + convert("READ_number()", Type::double_, a->type) + ";");
+          }
+        }
+        return end_statement(s);
+      case StmtKind::restore: {
+        int32_t index = 0;
+        if (!s.targets.empty())
+          for (auto& l : cp.program->data_labels)
+            if (l.first == s.targets[0]) index = l.second;
+        line("RESTORE(" + std::to_string(index) + ");");
+        return end_statement(s);
+      }
+      case StmtKind::randomize:
+        if (s.args.empty()) line("RANDOMIZE(randomize_seed_input());");
+        else line("RANDOMIZE(" + expr_as(*s.args[0], Type::double_) + ");");
+        return end_statement(s);
+      case StmtKind::error:
+        line("raise_error(" + expr_as(*s.args[0], Type::long_) + ");");
+        return end_statement(s);
+      case StmtKind::on_error:
+        if (s.targets.empty()) {
+          line("on_error_goto(false);");
+        } else {
+          handlers.push_back(s.targets[0]);
+          line("error_handler = " + std::to_string(handlers.size()) + ";");
+          line("on_error_goto(true);");
+        }
+        return end_statement(s);
+      case StmtKind::resume:
+        if (s.name == "NEXT") line("if (error_resume()) goto resume_statement_after;");
+        else if (s.targets.empty() || s.targets[0] == "0") line("if (error_resume()) goto resume_statement;");
+        else line("if (error_resume()) goto " + label_name(s.targets[0]) + ";");
+        return end_statement(s);
+      case StmtKind::mid_assign: {
+        temps = true;
+        std::string len = s.args[2] ? expr_as(*s.args[2], Type::long_) : "0";
+        line("string_mid_assign(" + target(*s.args[0]) + ", " + expr_as(*s.args[1], Type::long_) + ", " + len + ", " + expr(*s.args[3]) + ", " + (s.args[2] ? "1" : "0") + ");");
+        return end_statement(s);
+      }
+      case StmtKind::generic: {
+        const Operation* op = find_statement(s.name);
+        const OperationForm* form = nullptr;
+        for (const OperationForm& f : op->forms)
+          if (std::string(f.params).size() >= s.args.size()) {
+            form = &f;
+            break;
+          }
+        std::vector<std::string> args;
+        int32_t passed = 0;
+        for (size_t i = 0; i < s.args.size(); i++) {
+          if (!s.args[i]) {
+            args.emplace_back();
+            continue;
+          }
+          passed |= 1 << i;
+          args.push_back(argument(*s.args[i], form->params[i]));
+        }
+        line(fill(form->pattern, args, passed) + ";");
+        return end_statement(s);
+      }
+      default:
+        line("// (not translated)");
+        return;
+    }
+  }
+
+  void close_loop() {
+    Loop l = loops.back();
+    loops.pop_back();
+    if (l.needs_label) out += "exit_" + std::to_string(l.stmt->id) + ":;\n";
+  }
+
+  void exit_statement(const Stmt& s) {
+    if (s.name == "SUB" || s.name == "FUNCTION" || s.name == "DEF") {
+      line("goto leave_procedure;");
+      return;
+    }
+    StmtKind want = s.name == "FOR" ? StmtKind::for_ : StmtKind::do_;
+    for (size_t i = loops.size(); i-- > 0;) {
+      if (loops[i].stmt->kind != want) continue;
+      if (i == loops.size() - 1) {
+        line("break;");
+      } else {
+        loops[i].needs_label = true;
+        line("goto exit_" + std::to_string(loops[i].stmt->id) + ";");
+      }
+      return;
+    }
+  }
+
+  void print_items(const Stmt& s, std::vector<std::string>& pieces) {
+    for (auto& item : s.items) {
+      if (item.value) {
+        temps = true;
+        if (item.value->type == Type::string) pieces.push_back(expr(*item.value));
+        else pieces.push_back("number_item(" + expr(*item.value) + ")");
+      }
+      if (item.sep == ',') pieces.push_back("PRINT_COMMA");
+    }
+  }
+  void print(const Stmt& s) {
+    bool steps = false;
+    for (auto& item : s.items)
+      if (!item.special.empty()) steps = true;
+    std::string file = s.file ? expr_as(*s.args[0], Type::long_) : "";
+    if (!steps) {
+      std::vector<std::string> pieces;
+      print_items(s, pieces);
+      std::string list;
+      for (size_t i = 0; i < pieces.size(); i++) list += (i ? ", " : "") + pieces[i];
+      if (s.file) line("print_file(" + file + ", {" + list + "}, " + (s.flag ? "false" : "true") + ");");
+      else line("print_statement({" + list + "}, " + (s.flag ? "false" : "true") + ");");
+      return end_statement(s);
+    }
+    // TAB and SPC depend on the cursor: the items go out one by one.
+    for (auto& item : s.items) {
+      if (item.value) {
+        temps = true;
+        if (item.special == "TAB") line("print_tab(" + expr_as(*item.value, Type::long_) + ");");
+        else if (item.special == "SPC") line("print_spc(" + expr_as(*item.value, Type::long_) + ");");
+        else if (item.value->type == Type::string) line("print_item(" + expr(*item.value) + ");");
+        else line("print_item(number_item(" + expr(*item.value) + "));");
+      }
+      if (item.sep == ',') line("print_zone();");
+    }
+    if (!s.flag) line("print_line_end();");
+    end_statement(s);
+  }
+  void print_using(const Stmt& s) {
+    temps = true;
+    std::string format = expr(*s.args.back());
+    std::string list;
+    bool first = true;
+    for (auto& item : s.items) {
+      if (!item.value) continue;
+      list += (first ? "" : ", ") + expr(*item.value);
+      first = false;
+    }
+    line("print_using_statement(" + format + ", {" + list + "}, " + (s.flag ? "false" : "true") + ");");
+    end_statement(s);
+  }
+
+  void input(const Stmt& s) {
+    std::string prompt;
+    if (s.kind == StmtKind::input) {
+      if (s.shared) prompt = s.name + (s.passed_names.empty() ? "? " : "");
+      else prompt = "? ";
+    } else {
+      prompt = s.name;
+    }
+    if (!prompt.empty()) line("print_statement({literal(" + c_string(prompt) + ")}, false);");
+    for (size_t i = 1; i < s.args.size(); i++) {
+      const Expr& a = *s.args[i];
+      std::string type;
+      switch (a.type) {
+        case Type::integer: type = "TYPE_INTEGER"; break;
+        case Type::long_: type = "TYPE_LONG"; break;
+        case Type::single: type = "TYPE_SINGLE"; break;
+        case Type::double_: type = "TYPE_DOUBLE"; break;
+        default: type = s.kind == StmtKind::line_input ? "TYPE_STRING | TYPE_LINE_INPUT" : "TYPE_STRING";
+      }
+      std::string where = a.type == Type::string ? target(a) : "&" + target(a);
+      line("input_item(" + std::to_string(i) + ", " + type + ", " + where + ");");
+    }
+    line("line_input(" + std::to_string(s.args.size() - 1) + ", " + (s.until ? "0" : "1") + ");");
+    temps = true;
+    end_statement(s);
+  }
+
+  void if_statement(const Stmt& s) {
+    bool block_form = s.name == "block";
+    for (size_t i = 0; i < s.arms.size(); i++) {
+      const IfArm& arm = s.arms[i];
+      std::string head;
+      if (arm.condition) {
+        int32_t number = s.line;
+        if (block_form && i > 0 && !arm.body.empty()) number = s.line;  // ELSEIF: the IF's number
+        if (block_form) number = arm.line;
+        head = std::string(i ? "} else if" : "if") + " (if_line(" + std::to_string(number) + ", " + condition(*arm.condition) + ")) {";
+      } else {
+        head = "} else {";
+      }
+      line(head);
+      indent++;
+      block(arm.body);
+      indent--;
+    }
+    line("}");
+  }
+
+  void for_statement(const Stmt& s) {
+    const Expr& v = *s.args[0];
+    std::string var = target(v);
+    Type t = v.type;
+    std::string id = std::to_string(s.id);
+    std::string limit = "for_limit_" + id;
+    locals.push_back(std::string(cpp_type(t)) + " " + limit + " = 0;");
+    bool has_step = s.args.size() > 3;
+    std::string step_code = has_step ? expr_as(*s.args[3], t) : "1";
+    bool constant_step = !has_step || s.args[3]->kind == ExprKind::number ||
+                         (s.args[3]->kind == ExprKind::unary && s.args[3]->name == "-" && s.args[3]->args[0]->kind == ExprKind::number);
+    std::string step = step_code;
+    if (!constant_step) {
+      step = "for_step_" + id;
+      locals.push_back(std::string(cpp_type(t)) + " " + step + " = 0;");
+    }
+    bool down = constant_step && has_step && s.args[3]->kind == ExprKind::unary;
+    std::string test = constant_step ? (down ? var + " >= " + limit : var + " <= " + limit)
+                                     : "(" + step + " >= 0 ? " + var + " <= " + limit + " : " + var + " >= " + limit + ")";
+    std::string advance;
+    if (t == Type::integer || t == Type::long_) advance = var + " = " + (t == Type::integer ? "add_integer(" : "add_long(") + var + ", " + step + ")";
+    else advance = var + " += " + step;
+    std::string init = var + " = " + expr_as(*s.args[1], t) + ", " + limit + " = " + expr_as(*s.args[2], t);
+    if (!constant_step) init += ", " + step + " = " + step_code;
+    loops.push_back({&s});
+    line("for (" + init + "; " + test + "; " + advance + ") {");
+    indent++;
+    end_line(s.line);
+    block(s.body);
+    end_line(s.end_line);
+    indent--;
+    line("}");
+    close_loop();
+  }
+
+  void do_statement(const Stmt& s) {
+    loops.push_back({&s});
+    std::string n = std::to_string(s.line);
+    if (s.args.empty()) {
+      line("for (;;) {");
+      indent++;
+      end_line(s.line);
+      block(s.body);
+      end_line(s.end_line);
+      indent--;
+      line("}");
+    } else if (s.flag) {
+      std::string c = condition(*s.args[0]);
+      line(std::string("while (") + (s.until ? "!" : "") + "if_line(" + n + ", " + c + ")) {");
+      indent++;
+      block(s.body);
+      end_line(s.end_line);
+      indent--;
+      line("}");
+    } else {
+      line("do {");
+      indent++;
+      end_line(s.line);
+      block(s.body);
+      indent--;
+      std::string c = condition(*s.args[0]);
+      line(std::string("} while (") + (s.until ? "!" : "") + "if_line(" + std::to_string(s.end_line) + ", " + c + "));");
+    }
+    close_loop();
+  }
+
+  void select_statement(const Stmt& s) {
+    const Expr& sel = *s.args[0];
+    std::string id = std::to_string(s.id);
+    std::string var = "select_" + id;
+    if (sel.type == Type::string) {
+      locals.push_back("RtString* const " + var + " = string_new(0, 0);");
+      temps = true;
+      line("string_assign(" + var + ", " + expr(sel) + ");");
+    } else {
+      locals.push_back(std::string(cpp_type(sel.type)) + " " + var + " = 0;");
+      line(var + " = " + expr(sel) + ";");
+    }
+    end_statement(s);
+    bool first = true;
+    for (auto& arm : s.cases) {
+      if (arm.tests.empty()) {
+        line(first ? "{" : "} else {");
+      } else {
+        std::string test;
+        bool made = false;
+        for (auto& t : arm.tests) {
+          temps = false;
+          std::string one;
+          auto cmp = [&](const std::string& op, const Expr& x) {
+            if (sel.type == Type::string) {
+              temps = true;
+              const char* f = op == "=" ? "string_equal" : op == "<>" ? "string_not_equal" : op == "<" ? "string_less"
+                            : op == ">" ? "string_greater" : op == "<=" ? "string_less_equal" : "string_greater_equal";
+              return std::string(f) + "(" + var + ", " + expr(x) + ")";
+            }
+            std::string cop = op == "=" ? "==" : op == "<>" ? "!=" : op;
+            Type common = sel.type > x.type ? sel.type : x.type;
+            return "(" + convert(var, sel.type, common) + " " + cop + " " + expr_as(x, common) + ")";
+          };
+          if (t.kind == CaseTest::value) one = cmp("=", *t.a);
+          else if (t.kind == CaseTest::is) one = cmp(t.op, *t.a);
+          else one = "(" + cmp(">=", *t.a) + " && " + cmp("<=", *t.b) + ")";
+          if (sel.type == Type::string) one = one + " != 0";
+          made = made || temps;
+          test += (test.empty() ? "" : " || ") + one;
+        }
+        temps = false;
+        if (made) test = "string_cleanup(mark, " + test + ")";
+        line(std::string(first ? "if (" : "} else if (") + test + ") {");
+      }
+      first = false;
+      indent++;
+      block(arm.body);
+      indent--;
+    }
+    if (!first) line("}");
+  }
+
+  void dim(const Stmt& s) {
+    bool any = false;
+    for (auto& d : s.dims) {
+      if (!d.has_bounds || d.bounds.empty()) continue;
+      any = true;
+      Expr e;
+      e.kind = ExprKind::variable;
+      auto key = d.name;
+      // Find the array's symbol (local first, then the module's).
+      const Symbol* found = nullptr;
+      for (auto& x : info->symbols)
+        if (x.is_array && base_name(x.basic_name) == base_name(d.name) && (suffix_type(d.name) == Type::none || x.type == suffix_type(d.name)) && (d.type == Type::none || x.type == d.type)) found = &x;
+      if (!found)
+        for (auto& x : cp.main.symbols)
+          if (x.is_array && base_name(x.basic_name) == base_name(d.name)) found = &x;
+      if (!found) continue;
+      std::string bounds;
+      for (auto& b : d.bounds) {
+        std::string lo = b.first ? expr_as(*b.first, Type::long_) : std::to_string(cp.option_base);
+        bounds += ", " + lo + ", " + expr_as(*b.second, Type::long_);
+      }
+      line(std::string(s.kind == StmtKind::redim ? "array_redim(" : "array_dim(") + found->cpp_name + ", " + std::to_string(d.bounds.size()) + bounds + ");");
+    }
+    if (any || s.kind == StmtKind::redim) end_statement(s);
+  }
+
+  // ---- Procedures ----
+  void assign_return_codes(ProcInfo& p) {
+    for (auto* site : p.gosubs) return_codes[site] = next_return_code++;
+  }
+
+
+  // Locals carved on entry, as the scope protocol carves them.
+  void carve(const Symbol& s, std::vector<std::string>& string_locals) {
+    if (s.is_param || s.is_const) return;
+    if (s.is_array) {
+      line(std::string(s.is_static ? "static " : "") + "BasicArray " + s.cpp_name + "{" + (s.type == Type::string ? "true" : "false") + "};");
+      return;
+    }
+    if (s.is_static) {
+      line("static " + std::string(cpp_type(s.type)) + (s.type == Type::string ? " const " : " ") + s.cpp_name + " = " + (s.type == Type::string ? "string_new(0, 0)" : "0") + ";");
+      return;
+    }
+    switch (s.type) {
+      case Type::integer: line("int16_t& " + s.cpp_name + " = *var_integer();"); break;
+      case Type::long_: line("int32_t& " + s.cpp_name + " = *var_long();"); break;
+      case Type::single: line("float& " + s.cpp_name + " = *var_single();"); break;
+      case Type::double_: line("double& " + s.cpp_name + " = *var_double();"); break;
+      case Type::string:
+        if (s.fixed_length) line("RtString* const " + s.cpp_name + " = string_local_fixed(" + std::to_string(s.fixed_length) + ");");
+        else line("RtString* const " + s.cpp_name + " = scope_string_local();");
+        string_locals.push_back(s.cpp_name);
+        break;
+      default: break;
+    }
+  }
+
+  std::string signature(ProcInfo& p) {
+    std::string params;
+    for (size_t i = 0; i < p.proc->params.size(); i++) {
+      const Symbol& s = p.symbols[i];
+      if (i) params += ", ";
+      if (s.is_array) params += "BasicArray& " + s.cpp_name;
+      else if (s.type == Type::string) params += "RtString* " + s.cpp_name;
+      else if (s.by_value) params += std::string(cpp_type(s.type)) + " " + s.cpp_name;
+      else params += std::string(cpp_type(s.type)) + "& " + s.cpp_name;
+    }
+    const char* result = p.proc->is_function ? cpp_type(p.proc->result) : "void";
+    return std::string(result) + " " + p.cpp_name + "(" + params + ")";
+  }
+
+  void bind_module_symbols(const std::vector<int32_t>& symbols) {
+    for (int32_t i : symbols) {
+      const Symbol& s = cp.main.symbols[i];
+      if (s.is_const) continue;
+      if (s.is_array) line("BasicArray& " + s.cpp_name + " = module." + s.cpp_name + ";");
+      else if (s.type == Type::string) line("RtString* const " + s.cpp_name + " = module." + s.cpp_name + ";");
+      else line(std::string(cpp_type(s.type)) + "& " + s.cpp_name + " = *module." + s.cpp_name + ";");
+    }
+  }
+
+  std::string body_text(ProcInfo& p) {
+    std::string saved = out;
+    out.clear();
+    locals.clear();
+    info = &p;
+    indent = 1;
+    targeted.clear();
+    leaves_early = false;
+    collect_targets(p.proc->body);
+    block(p.proc->body);
+    std::string body = out;
+    out = saved;
+    return body;
+  }
+
+  void procedure(ProcInfo& p) {
+    info = &p;
+    std::string body = body_text(p);
+    indent = 0;
+    line(signature(p) + " {");
+    indent = 1;
+    if (p.proc->single_line) {
+      temps = false;
+      indent++;
+      std::string value = expr_as(*p.proc->single_line, p.proc->result);
+      if (p.proc->result == Type::string) line("return string_result(" + value + ");");
+      else line("return " + value + ";");
+      indent--;
+      line("}");
+      out += "\n";
+      return;
+    }
+    indent = 1;
+    line("RtScope scope;");
+    line("scope_enter(scope);");
+    line("const uint32_t mark = scope.temp_mark;");
+    std::vector<std::string> string_locals;
+    // String parameters given as values (temps) become the procedure's own copies.
+    for (size_t i = 0; i < p.proc->params.size(); i++) {
+      const Symbol& s = p.symbols[i];
+      if (s.type == Type::string && !s.is_array) {
+        line(s.cpp_name + " = own_argument(" + s.cpp_name + ");");
+      }
+    }
+    for (const Symbol& s : p.symbols) {
+      if (&s - &p.symbols[0] == p.result_symbol) {
+        if (p.proc->result == Type::string) {
+          line("RtString* const result = scope_string_local();");
+        } else {
+          line(std::string(cpp_type(p.proc->result)) + " result = 0;");
+        }
+        continue;
+      }
+      carve(s, string_locals);
+    }
+    bind_module_symbols(p.used_module_symbols);
+    for (auto& l : locals) line(l);
+    std::string list;
+    for (size_t i = 0; i < string_locals.size(); i++) list += (i ? ", " : "") + string_locals[i];
+    if (!string_locals.empty()) line("RtString* const string_locals[] = {" + list + "};");
+    out += body;
+    if (leaves_early) out += "leave_procedure:\n";
+    // String parameters that were copies go with the procedure.
+    for (size_t i = 0; i < p.proc->params.size(); i++) {
+      const Symbol& s = p.symbols[i];
+      if (s.type == Type::string && !s.is_array) line("release_argument(" + s.cpp_name + ");");
+    }
+    if (p.proc->is_function && p.proc->result == Type::string) {
+      line("string_make_temp(result);");
+      line("scope_leave(scope, " + std::string(string_locals.empty() ? "nullptr, 0" : "string_locals, " + std::to_string(string_locals.size())) + ");");
+      line("return result;");
+    } else {
+      line("scope_leave(scope, " + std::string(string_locals.empty() ? "nullptr, 0" : "string_locals, " + std::to_string(string_locals.size())) + ");");
+      if (p.proc->is_function) line("return result;");
+    }
+    indent = 0;
+    line("}");
+    out += "\n";
+  }
+
+  void main_module(const EmitOptions& options) {
+    ProcInfo& m = cp.main;
+    // Module variables: the record, the prologue that carves them, the bindings.
+    line("");
+    indent = 0;
+    line("// The main module's variables, carved from the variable block on its first entry.");
+    line("struct ModuleVars {");
+    indent = 1;
+    for (const Symbol& s : m.symbols) {
+      if (s.is_const) continue;
+      if (s.is_array) line("BasicArray " + s.cpp_name + "{" + (s.type == Type::string ? "true" : "false") + "};");
+      else if (s.type == Type::string) line("RtString* " + s.cpp_name + " = nullptr;");
+      else line(std::string(cpp_type(s.type)) + "* " + s.cpp_name + " = nullptr;");
+    }
+    line("RtScope scope{};");
+    indent = 0;
+    line("} module;");
+    line("");
+    (void)options;
+  }
+};
+
+}  // namespace
+
+std::string emit_module(CheckedProgram& cp, const EmitOptions& options) {
+  Emitter em(cp);
+  for (auto& s : cp.main.proc->body)
+    if (s->kind == StmtKind::option_base) cp.option_base = s->id;
+  em.assign_return_codes(cp.main);
+  for (auto& p : cp.procs) em.assign_return_codes(p);
+  std::string& o = em.out;
+  em.indent = 0;
+  o += "// Program module translated from " + options.source_name + ". Each statement is followed by\n";
+  o += "// its event check with the statement's line number.\n";
+  o += "#include \"run/basic_program.h\"\n\n";
+  o += "namespace {\n";
+  em.main_module(options);
+  // Constants of the module.
+  for (const Symbol& s : cp.main.symbols) {
+    if (!s.is_const) continue;
+    em.info = &cp.main;
+    std::string value = em.expr_as(*s.const_value, s.type);
+    if (s.type == Type::string) o += "#define " + s.cpp_name + " " + value + "\n";
+    else o += "constexpr " + std::string(cpp_type(s.type)) + " " + s.cpp_name + " = " + value + ";\n";
+  }
+  // Declarations, so procedures may call each other in any order.
+  for (auto& p : cp.procs) o += em.signature(p) + ";\n";
+  o += "\n";
+  for (auto& p : cp.procs) {
+    // Procedure constants.
+    for (const Symbol& s : p.symbols)
+      if (s.is_const) {
+        em.info = &p;
+        std::string value = em.expr_as(*s.const_value, s.type);
+        if (s.type == Type::string) o += "#define " + s.cpp_name + " " + value + "\n";
+        else o += "constexpr " + std::string(cpp_type(s.type)) + " " + s.cpp_name + " = " + value + ";\n";
+      }
+    em.indent = 0;
+    em.procedure(p);
+  }
+  // The prologue: division-by-zero handler, the module's scope and variables, DATA, chain.
+  em.indent = 0;
+  em.line("void module_prologue() {");
+  em.indent = 1;
+  em.line("module_entry();");
+  em.line("if (!module.scope.lock) scope_enter(module.scope);");
+  for (const Symbol& s : cp.main.symbols) {
+    if (s.is_const) continue;
+    if (s.is_array) continue;
+    const char* carve = s.type == Type::integer ? "var_integer()" : s.type == Type::long_ ? "var_long()"
+                      : s.type == Type::single ? "var_single()" : s.type == Type::double_ ? "var_double()"
+                      : s.fixed_length ? nullptr : "string_new(0, 0)";
+    std::string c = carve ? carve : "string_local_fixed(" + std::to_string(s.fixed_length) + ")";
+    em.line("if (!module." + s.cpp_name + ") module." + s.cpp_name + " = " + c + ";");
+  }
+  if (cp.option_base) em.line("array_default_base = " + std::to_string(cp.option_base) + ";");
+  if (!cp.program->data_items.empty()) em.line("data_install(DATA_ITEMS, " + std::to_string(cp.program->data_items.size()) + ");");
+  em.line("chain_receive();");
+  em.indent = 0;
+  em.line("}");
+  o += "\n";
+  // The main module.
+  std::string body = em.body_text(cp.main);
+  em.indent = 0;
+  o += "}  // namespace\n\n";
+  o += "void program_main() {\n";
+  em.indent = 1;
+  em.line("module_prologue();");
+  em.line("const uint32_t mark = string_mark();");
+  std::vector<int32_t> all;
+  for (size_t i = 0; i < cp.main.symbols.size(); i++) all.push_back(int32_t(i));
+  em.bind_module_symbols(all);
+  for (auto& l : em.locals) em.line(l);
+  if (cp.traps_errors) {
+    em.line("int32_t error_handler = 0;     // the ON ERROR GOTO in force");
+    em.line("int32_t failed_statement = 0;  // the statement whose error was trapped");
+  }
+  o += body;
+  em.indent = 1;
+  if (cp.traps_errors) {
+    em.line("error_trap_at_end();");
+    em.line("statement_end(" + std::to_string(em.last_line) + ");");
+  }
+  em.line("program_end();");
+  if (cp.traps_errors) {
+    // The handler, and the ways back from it.
+    o += "error_trap:\n";
+    em.line("error_trap_enter();");
+    em.line("switch (error_handler) {");
+    for (size_t i = 0; i < em.handlers.size(); i++)
+      em.line("  case " + std::to_string(i + 1) + ": goto " + label_name(em.handlers[i]) + ";");
+    em.line("  default: break;");
+    em.line("}");
+    em.line("program_end();");
+    o += "resume_statement:\n";
+    em.line("switch (failed_statement) {");
+    for (int32_t id : em.resumable) em.line("  case " + std::to_string(id) + ": goto retry_" + std::to_string(id) + ";");
+    em.line("  default: break;");
+    em.line("}");
+    em.line("program_end();");
+    o += "resume_statement_after:\n";
+    em.line("switch (failed_statement) {");
+    for (int32_t id : em.resumable) em.line("  case " + std::to_string(id) + ": goto resume_" + std::to_string(id) + ";");
+    em.line("  default: break;");
+    em.line("}");
+    em.line("program_end();");
+  }
+  o += "}\n";
+  // DATA items go before the prologue that installs them.
+  if (!cp.program->data_items.empty()) {
+    std::string table = "const RtDataItem DATA_ITEMS[] = {\n";
+    for (auto& item : cp.program->data_items)
+      table += "    {" + c_string(item) + ", " + std::to_string(item.size()) + "},\n";
+    table += "};\n";
+    size_t at = o.find("namespace {\n") + 12;
+    o.insert(at, table);
+  }
+  o += "\nint main(int argc, char** argv) {\n";
+  o += "#ifdef HOWL_CONSOLE\n";
+  o += "  return runtime_main_console(argc, argv, program_main);\n";
+  o += "#else\n";
+  o += "  return runtime_main(argc, argv, program_main);\n";
+  o += "#endif\n}\n";
+  return o;
+}
