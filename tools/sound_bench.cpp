@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 #include "run/program.h"
 #include "sound/sound.h"
 #include "strings/strings.h"

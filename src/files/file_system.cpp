@@ -6,7 +6,7 @@
 #include "files/files.h"
 #include "frame/error_codes.h"
 #include "frame/errors.h"
-#include "platform/platform.h"
+#include "platform/platform_process.h"
 #include "platform/platform_fs.h"
 #include "screen/text.h"
 #include "strings/strings.h"

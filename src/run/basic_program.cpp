@@ -7,7 +7,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/platform.h"
+#include "platform/platform_process.h"
 
 int32_t array_default_base = 0;
 

@@ -22,7 +22,7 @@
 #include "frame/errors.h"
 #include "frame/events.h"
 #include "frame/flags.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 #include "platform/platform_audio.h"
 #include "sound/sound_internal.h"
 #include "strings/strings.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 #include "sound/sound_internal.h"
 #include "sound_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/system.h"
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 #include "run/program.h"
 #include "run/statements.h"
 #include "strings/strings.h"
