@@ -264,7 +264,7 @@ void PAINT_TILE(float x, float y, RtString* tile, uint32_t border, RtString* bac
   }
   uint32_t stop = (flags & TILE_BORDER_GIVEN) ? border : im->fore_color;
   if (im->bytes_per_pixel == 1) stop &= im->color_mask;
-  move_pen(im, x, y, flags);
+  move_pen(im, x, y, flags & TILE_STEP);
   double px, py;
   if (!map_user_point(im, im->gfx_x, im->gfx_y, &px, &py)) return;
   if (!in_box(drawing_box(im), px, py)) return;

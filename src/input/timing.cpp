@@ -118,6 +118,10 @@ RtString* keyboard_input_string(int32_t count) {
   }
   std::string bytes;
   flush_held_output();
+  if (console_program) {  // standard input; its end ends the program
+    while (int32_t(bytes.size()) < count) bytes.push_back(char(console_key_wait()));
+    return string_from_bytes(bytes.data(), int32_t(bytes.size()));
+  }
   while (int32_t(bytes.size()) < count && !shutting_down.load(std::memory_order_acquire)) {
     uint32_t seen = key_arrivals();
     uint32_t mark = string_mark();

@@ -1,6 +1,7 @@
 // SDL2's audio device, loaded with dlopen on first use. Only the audio subsystem of the
 // library is started; it runs the device on a thread of its own and calls back for samples.
 #include "platform/platform_audio.h"
+#include "platform/platform_console.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_hints.h>
@@ -84,7 +85,7 @@ void platform_audio_close() {
 
 void platform_console_bell() {
   const char bell = 7;
-  std::fflush(stdout);  // what was printed before goes first
-  while (write(STDOUT_FILENO, &bell, 1) < 0 && errno == EINTR) {
-  }
+  platform_console_write(&bell, 1);  // after what was printed before it
+  platform_console_flush();
+}
 }
