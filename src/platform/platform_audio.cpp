@@ -88,4 +88,3 @@ void platform_console_bell() {
   platform_console_write(&bell, 1);  // after what was printed before it
   platform_console_flush();
 }
-}
