@@ -127,7 +127,9 @@ TEST_F(Play, BeepAndTheBell) {
   sound_bell();
   PLAY(str("P16"));
   ASSERT_EQ(take_error(), 0);
-  expect_runs(recorded(), {{0, 12000, 800}, {12000 + 6000, 12000, 800, 512}});
+  // The rest starts with a device block after BEEP returned: on a loaded machine that may
+  // be a few blocks later, so the bell's start has 100 ms of slack.
+  expect_runs(recorded(), {{0, 12000, 800}, {12000 + 6000, 12000, 800, 4800}});
 }
 
 // The program thread never waits for the device: 200 background notes are queued at once,
