@@ -64,7 +64,7 @@ void grow_table(int needed) {
   int capacity = timer_capacity ? timer_capacity * 2 : 1;
   while (capacity < needed) capacity *= 2;
   RtTimer* grown = new (std::nothrow) RtTimer[capacity];
-  if (!grown) raise_error(ERR_CRITICAL_OUT_OF_MEMORY);
+  if (!grown) critical_error(ERR_CRITICAL_OUT_OF_MEMORY);
   for (int i = 0; i < capacity; i++) clear_record(grown[i]);
   for (int i = 0; i < timer_count.load(std::memory_order_relaxed); i++) copy_record(grown[i], timer_table[i]);
   RtTimer* old = timer_table;

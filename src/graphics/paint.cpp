@@ -176,7 +176,7 @@ int64_t fill_region(int32_t x, int32_t y, uint32_t fill, uint32_t stop, const Ti
   ClipRect box = drawing_box(im);
   if (!in_box(box, x, y)) return 0;
   if (!visited_for(size_t(im->width) * im->height)) {
-    raise_error(CRITICAL_PAINT_MAP);
+    critical_error(CRITICAL_PAINT_MAP);
     return 0;
   }
   if (im->bytes_per_pixel == 1) {

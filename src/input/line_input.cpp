@@ -397,7 +397,7 @@ void input_list_reserve(int32_t count) {
   if (!types || !targets || capacity > INT32_MAX - 1) {
     std::free(types);
     std::free(targets);
-    raise_error(CRITICAL_INPUT_LIST);
+    critical_error(CRITICAL_INPUT_LIST);
     return;
   }
   std::memcpy(types, input_types, sizeof(int32_t) * size_t(list_capacity + 1));
@@ -451,9 +451,9 @@ bool line_input_start(LineInputCall& c, int32_t count) {
   c.saved_read = read_page_slot;
   set_read_page(write_page_slot);
   c.snapshot = image_copy(0, 0);
-  if (c.snapshot == -1) raise_error(CRITICAL_INPUT_SNAPSHOT);
+  if (c.snapshot == -1) critical_error(CRITICAL_INPUT_SNAPSHOT);
   c.work = image_copy(0, 0);
-  if (c.work == -1) raise_error(CRITICAL_INPUT_WORK_PAGE);
+  if (c.work == -1) critical_error(CRITICAL_INPUT_WORK_PAGE);
   if (error_pending()) return false;
   RtImage* im = write_page;
   c.saved_col = im->cursor_col;

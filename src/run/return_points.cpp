@@ -17,7 +17,7 @@ int32_t depth = 0;
 
 void allocate_first() {
   codes = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * INITIAL_CAPACITY));
-  if (!codes) raise_error(ERR_OUT_OF_STACK_SPACE);
+  if (!codes) critical_error(ERR_OUT_OF_STACK_SPACE);
   capacity = INITIAL_CAPACITY;
 }
 
@@ -25,7 +25,7 @@ void allocate_first() {
 // critical "Out of stack space".
 void grow() {
   int64_t doubled = int64_t(capacity) * 2;
-  if (doubled > INT32_MAX) raise_error(ERR_OUT_OF_STACK_SPACE);
+  if (doubled > INT32_MAX) critical_error(ERR_OUT_OF_STACK_SPACE);
   codes = table_resize(codes, size_t(doubled), ERR_OUT_OF_STACK_SPACE);
   capacity = int32_t(doubled);
 }

@@ -35,7 +35,7 @@ bool grow_slots() {
 int32_t take_slot() {
   if (free_count > 0) return free_slots[--free_count];
   if (slots_used >= slot_capacity && !grow_slots()) {
-    raise_error(CRITICAL_IMAGE_SLOTS);
+    critical_error(CRITICAL_IMAGE_SLOTS);
     return 0;
   }
   return slots_used++;

@@ -247,7 +247,7 @@ void SCREEN(int32_t mode, int32_t, int32_t active, int32_t visual, int32_t, int3
     surfaces_changed.store(1, std::memory_order_release);
     if (!change_mode(mode, handle_s)) {
       display_handshake_end();
-      raise_error(ERR_CRITICAL_OUT_OF_MEMORY);  // no memory for the new screen
+      critical_error(ERR_CRITICAL_OUT_OF_MEMORY);  // no memory for the new screen
       return;
     }
   }

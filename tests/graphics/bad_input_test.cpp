@@ -40,8 +40,8 @@ TEST_F(BadInput, RandomStatementsStayInsideTheViewport) {
     // A viewport with a margin all round (none on the 1 x 1 page), and a window on some.
     int vx1 = w > 4 ? 1 : 0, vy1 = h > 4 ? 1 : 0, vx2 = w > 4 ? w - 2 : w - 1,
         vy2 = h > 4 ? h - 2 : h - 1;
-    VIEW(vx1, vy1, vx2, vy2, 0, 0, 1 | (page & 1 ? 2 : 0));
-    if (page >= 3) WINDOW(-1, -1, 1, 1, 1 | (page == 4 ? 2 : 0));
+    VIEW(vx1, vy1, vx2, vy2, 0, 0, VIEW_COORDS | (page & 1 ? VIEW_SCREEN : 0));
+    if (page >= 3) WINDOW(-1, -1, 1, 1, WINDOW_COORDS | (page == 4 ? WINDOW_SCREEN : 0));
     ASSERT_EQ(take_error(), 0);
     std::vector<uint32_t> before = page_pixels();
     auto value = [&]() -> double {
@@ -57,9 +57,9 @@ TEST_F(BadInput, RandomStatementsStayInsideTheViewport) {
       switch (pick(6)) {
         case 0: LINE(float(a), float(b), float(c), float(d), colour(), pick(4), rng(), flags); break;
         case 1: CIRCLE(a, b, c, colour(), d, e, f, flags); break;
-        case 2: CIRCLE(a, b, c, colour(), 0, 0, f, flags & ~(4 | 8)); break;
-        case 3: PSET(float(a), float(b), colour(), flags & 3); break;
-        case 4: PAINT(float(a), float(b), colour(), colour(), flags & 7); break;
+        case 2: CIRCLE(a, b, c, colour(), 0, 0, f, flags & ~(CIRCLE_START | CIRCLE_END)); break;
+        case 3: PSET(float(a), float(b), colour(), flags & (PSET_STEP | PSET_COLOUR)); break;
+        case 4: PAINT(float(a), float(b), colour(), colour(), flags & (PAINT_STEP | PAINT_FILL | PAINT_BORDER)); break;
         default: box_fill_user(float(a), float(b), float(c), float(d), colour()); break;
       }
       take_error();

@@ -53,6 +53,8 @@ TEST_F(Lines, EdgeCasesAgainstPixels) {
        [] { VIEW(2, 2, 6, 4, 0, 0, VIEW_COORDS | VIEW_SCREEN); LINE(-1e9f, -1e9f, 1e9f, 1e9f, 1, LINE_SEGMENT, 0, LINE_FIRST_POINT | LINE_COLOUR); },
        {"2,2", "3,3", "4,4"}},
       {"nan end draws nothing", [] { LINE(0, 0, NAN, 3, 1, LINE_SEGMENT, 0, LINE_FIRST_POINT | LINE_COLOUR); }, {}},
+      {"box with a nan corner draws its finite side",
+       [] { LINE(1, 1, NAN, 2, 1, LINE_BOX, 0, LINE_FIRST_POINT | LINE_COLOUR); }, {"1,1", "1,2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
