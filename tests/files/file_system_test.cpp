@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "file_fixture.h"
+#include "frame/error_codes.h"
 #include "screen/text.h"
 #include "support/screen_text.h"
 
@@ -137,9 +138,9 @@ TEST_F(FileSystem, FilesListsInColumns) {
   EXPECT_EQ(screen_text_row(3), "file4.txt         file5.txt");
 
   FILES(lit("*.zzz"), 1);
-  EXPECT_EQ(error(), 53);
+  EXPECT_EQ(error(), ERR_FILE_NOT_FOUND);
   FILES(lit("missing\\*"), 1);
-  EXPECT_EQ(error(), 76);
+  EXPECT_EQ(error(), ERR_PATH_NOT_FOUND);
 }
 
 }  // namespace

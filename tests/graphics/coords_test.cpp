@@ -209,8 +209,8 @@ TEST_F(Coords, PmapMapsBothWays) {
   screen(12);
   EXPECT_EQ(PMAP(10.4f, 0), 10);  // no window: pixels are user coordinates
   EXPECT_EQ(PMAP(7.5f, 3), 7.5f);
-  VIEW(100, 50, 299, 149, 0, 0, 1);
-  WINDOW(-1, -1, 1, 1, 1);  // upward y over a 200 x 100 viewport
+  VIEW(100, 50, 299, 149, 0, 0, VIEW_COORDS);
+  WINDOW(-1, -1, 1, 1, WINDOW_COORDS);  // upward y over a 200 x 100 viewport
   EXPECT_EQ(take_error(), 0);
   EXPECT_EQ(PMAP(-1, 0), 0);
   EXPECT_EQ(PMAP(1, 0), 199);
@@ -221,7 +221,7 @@ TEST_F(Coords, PmapMapsBothWays) {
     EXPECT_NEAR(PMAP(PMAP(u, 1), 3), u, 0.02f) << u;
   }
   // The point PMAP names is the pixel PSET draws.
-  PSET(0.5f, 0.5f, 14, 2);
+  PSET(0.5f, 0.5f, 14, PSET_COLOUR);
   EXPECT_EQ(pix(100 + int(PMAP(0.5f, 0)), 50 + int(PMAP(0.5f, 1))), 14u);
   PMAP(0, 4);
   EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);

@@ -16,7 +16,7 @@ using GetPut = PixelTest;
 void make_page(int mode) {
   if (mode == 256 || mode == 32) {
     PixelTest::fresh();
-    int32_t h = image_create(64, 48, mode, 1);
+    int32_t h = image_create(64, 48, mode, IMAGE_MODE_GIVEN);
     ASSERT_LT(h, 0);
     select_dest(h);
     select_source(h);
@@ -151,7 +151,7 @@ TEST_F(GetPut, ThirtyTwoBitPagesBlendLikePixelWrite) {
 TEST_F(GetPut, StepWindowAndArrayElements) {
   screen(13);
   // WINDOW (0, 0)-(319, 199) turned upward: user y 199 is the top row.
-  WINDOW(0, 0, 319, 199, 1);
+  WINDOW(0, 0, 319, 199, WINDOW_COORDS);
   pixel_write(10, 0, 9);
   pixel_write(11, 1, 8);
   RtArray* a = array_new(0, 9, 2);  // INTEGER elements; the block starts at a(3)
@@ -169,7 +169,7 @@ TEST_F(GetPut, StepWindowAndArrayElements) {
   EXPECT_EQ(pix(21, 100), 8u);
   // A viewport moves the origin: PUT (0, 0) lands on its corner.
   WINDOW(0, 0, 0, 0, 0);
-  VIEW(100, 50, 150, 90, 0, 0, 1);
+  VIEW(100, 50, 150, 90, 0, 0, VIEW_COORDS);
   PUT_GRAPHICS(0, 0, a, 3, 2, PUT_PSET, 0);
   EXPECT_EQ(pix(100, 50), 9u);
   EXPECT_EQ(take_error(), 0);
@@ -189,7 +189,7 @@ TEST_F(GetPut, Refusals) {
       {"GET partly off the page", ERR_ILLEGAL_FUNCTION_CALL,
        [](RtArray* a) { GET_GRAPHICS(318, 0, 320, 0, a, 0, 1, 0); }},
       {"GET outside the viewport", ERR_ILLEGAL_FUNCTION_CALL,
-       [](RtArray* a) { VIEW(10, 10, 20, 20, 0, 0, 1); GET_GRAPHICS(0, 0, 11, 0, a, 0, 1, 0); }},
+       [](RtArray* a) { VIEW(10, 10, 20, 20, 0, 0, VIEW_COORDS); GET_GRAPHICS(0, 0, 11, 0, a, 0, 1, 0); }},
       {"GET at a NaN corner", ERR_ILLEGAL_FUNCTION_CALL,
        [](RtArray* a) { GET_GRAPHICS(std::nanf(""), 0, 1, 1, a, 0, 1, 0); }},
       {"index outside the array", ERR_SUBSCRIPT_OUT_OF_RANGE,
@@ -212,7 +212,7 @@ TEST_F(GetPut, Refusals) {
       {"PUT reaching out of the viewport", ERR_ILLEGAL_FUNCTION_CALL,
        [](RtArray* a) {
          GET_GRAPHICS(0, 0, 3, 3, a, 0, 1, 0);
-         VIEW(10, 10, 20, 20, 0, 0, 1);
+         VIEW(10, 10, 20, 20, 0, 0, VIEW_COORDS);
          PUT_GRAPHICS(8, 8, a, 0, 1, PUT_PSET, 0);
        }},
       {"an unknown action", ERR_ILLEGAL_FUNCTION_CALL,
@@ -221,7 +221,7 @@ TEST_F(GetPut, Refusals) {
          PUT_GRAPHICS(0, 0, a, 0, 1, 5, 0);
        }},
       {"a text page", ERR_ILLEGAL_FUNCTION_CALL,
-       [](RtArray* a) { SCREEN(0, 0, 0, 0, 0, 1); PUT_GRAPHICS(0, 0, a, 0, 1, PUT_PSET, 0); }},
+       [](RtArray* a) { SCREEN(0, 0, 0, 0, 0, SCREEN_MODE); PUT_GRAPHICS(0, 0, a, 0, 1, PUT_PSET, 0); }},
   };
   for (const auto& c : cases) {
     screen(13);
@@ -236,7 +236,7 @@ TEST_F(GetPut, Refusals) {
   }
   // A 256-colour block wider than its 16-bit header word can say.
   fresh();
-  int32_t wide = image_create(9000, 1, 256, 1);
+  int32_t wide = image_create(9000, 1, 256, IMAGE_MODE_GIVEN);
   select_dest(wide);
   select_source(wide);
   RtArray* big = bytes_array(10000);

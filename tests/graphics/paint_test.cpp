@@ -105,13 +105,13 @@ TEST_F(Paint, ThirdArgumentAndTextPage) {
 // filled (off the page), as it does for text at a point.
 TEST_F(Paint, MovesTheGraphicsCursorToThePoint) {
   screen(12);
-  PAINT(30, 40, 2, 0, 2);
+  PAINT(30, 40, 2, 0, PAINT_FILL);
   EXPECT_EQ(write_page->gfx_x, 30);
   EXPECT_EQ(write_page->gfx_y, 40);
-  PAINT(5, -5, 2, 0, 1 | 2);
+  PAINT(5, -5, 2, 0, PAINT_STEP | PAINT_FILL);
   EXPECT_EQ(write_page->gfx_x, 35);
   EXPECT_EQ(write_page->gfx_y, 35);
-  PAINT(-700, 900, 2, 0, 2);
+  PAINT(-700, 900, 2, 0, PAINT_FILL);
   EXPECT_EQ(write_page->gfx_x, -700);
   EXPECT_EQ(write_page->gfx_y, 900);
 }

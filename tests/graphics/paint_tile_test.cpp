@@ -72,7 +72,7 @@ TEST_F(PaintTile, RandomOutlinesAgainstTheSlowReference) {
         page32(157, 120);
       } else if (mode == 256) {
         fresh();
-        int32_t h = image_create(101, 77, 256, 1);
+        int32_t h = image_create(101, 77, 256, IMAGE_MODE_GIVEN);
         select_dest(h);
         select_source(h);
       } else {
@@ -83,14 +83,14 @@ TEST_F(PaintTile, RandomOutlinesAgainstTheSlowReference) {
       // Outlines in the border colour, and specks of other colours.
       for (int k = 0; k < 12; ++k) {
         float cx = float(rng() % im->width), cy = float(rng() % im->height);
-        CIRCLE(cx, cy, 5 + rng() % 60, border, 0, 0, 0, 2);
-        LINE(cx, cy, float(rng() % im->width), float(rng() % im->height), border, 0, 0, 1 | 8);
+        CIRCLE(cx, cy, 5 + rng() % 60, border, 0, 0, 0, CIRCLE_COLOUR);
+        LINE(cx, cy, float(rng() % im->width), float(rng() % im->height), border, LINE_SEGMENT, 0, LINE_FIRST_POINT | LINE_COLOUR);
       }
       for (int k = 0; k < 300; ++k) {
         uint32_t c = mode == 32 ? 0xFF000000u | (rng() & 0xFFFFFF) : uint32_t(rng()) % border;
         pixel_write(int32_t(rng() % im->width), int32_t(rng() % im->height), c);
       }
-      if (round == 3) VIEW(int32_t(im->width / 4), 3, int32_t(im->width - 9), int32_t(im->height / 2), 0, 0, 1);
+      if (round == 3) VIEW(int32_t(im->width / 4), 3, int32_t(im->width - 9), int32_t(im->height / 2), 0, 0, VIEW_COORDS);
       std::string tile(1 + rng() % 64, '\0');
       for (char& ch : tile) ch = char(rng());
       int32_t sx, sy;
@@ -117,7 +117,7 @@ TEST_F(PaintTile, RandomOutlinesAgainstTheSlowReference) {
 
 TEST_F(PaintTile, ABoxByHandLinedUpWithThePage) {
   screen(2);  // 2 colours: one byte a tile row
-  LINE(2, 1, 12, 4, 1, 1, 0, 1 | 8);  // box outline from (2, 1) to (12, 4)
+  LINE(2, 1, 12, 4, 1, LINE_BOX, 0, LINE_FIRST_POINT | LINE_COLOUR);  // box outline from (2, 1) to (12, 4)
   PAINT_TILE(5, 2, str("\xF0\x0F"), 1, nullptr, TILE_BORDER_GIVEN);
   ASSERT_EQ(take_error(), 0);
   std::vector<std::string> rows;
@@ -132,7 +132,7 @@ TEST_F(PaintTile, ABoxByHandLinedUpWithThePage) {
       << rows[2] << "\n" << rows[3];
   // The border defaults to the foreground colour; a 256-colour tile is eight bytes a row.
   screen(13);
-  LINE(0, 0, 9, 2, 15, 1, 0, 1 | 8);
+  LINE(0, 0, 9, 2, 15, LINE_BOX, 0, LINE_FIRST_POINT | LINE_COLOUR);
   PAINT_TILE(1, 1, str("\x01\x02\x03\x04\x05\x06\x07\x08"), 0, nullptr, 0);
   ASSERT_EQ(take_error(), 0);
   for (int32_t x = 1; x <= 8; ++x) EXPECT_EQ(pix(x, 1), uint32_t(x % 8 + 1)) << x;
@@ -159,7 +159,7 @@ TEST_F(PaintTile, Refusals) {
       EXPECT_EQ(lit(), std::vector<std::string>{}) << c.name;
     }
   }
-  SCREEN(0, 0, 0, 0, 0, 1);
+  SCREEN(0, 0, 0, 0, 0, SCREEN_MODE);
   PAINT_TILE(1, 1, str("x"), 1, nullptr, TILE_BORDER_GIVEN);
   EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   // A start on the border colour paints nothing.

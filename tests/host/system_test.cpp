@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "frame/error_codes.h"
 #include "host/system.h"
 #include "run/program.h"
 #include "strings/strings.h"
@@ -82,18 +83,18 @@ TEST_F(HostSystem, ShellExitStatus) {
 
 TEST_F(HostSystem, BadInputIsError5) {
   SHELL(nullptr, 0);
-  EXPECT_EQ(take_error(), 5);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   SHELL(lit(std::string("true\0rm", 7)), 1);
-  EXPECT_EQ(take_error(), 5);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   for (const std::string& a : {std::string("NOEQUALS"), std::string("=value"),
                                std::string("  =value"), std::string("A=\0", 3)}) {
     ENVIRON(lit(a));
-    EXPECT_EQ(take_error(), 5) << a;
+    EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL) << a;
   }
   ENVIRON_VALUE(lit(""));
-  EXPECT_EQ(take_error(), 5);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   ENVIRON_ENTRY(0);
-  EXPECT_EQ(take_error(), 5);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   EXPECT_EQ(str(ENVIRON_VALUE(lit("A=B"))), "");
   EXPECT_EQ(str(ENVIRON_ENTRY(1 << 30)), "");
   EXPECT_EQ(take_error(), 0);

@@ -594,7 +594,7 @@ TEST_F(LineInput, KeysFromTheKeyLayerUntilEnter) {
 }
 
 TEST_F(LineInput, TypedLettersBeyondAsciiArriveInTheCodePage) {
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   display_mode.store(0);
   make_vars({STR | TYPE_LINE_INPUT});
   input_item(1, vars[0].type, vars[0].target());

@@ -77,7 +77,7 @@ void error_program() {
 }
 
 void screen_program() {
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   statement_end(30);
   program_end();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "frame/error_codes.h"
 #include "sound/sound_internal.h"
 #include "sound_fixture.h"
 
@@ -90,7 +91,7 @@ TEST_F(Music, MalformedStringsChangeNothing) {
     std::vector<Tone> out = {Tone{1, 2, 3}};
     std::string full = "T60 L8 MB C " + s;
     music_read(reinterpret_cast<const uint8_t*>(full.data()), int32_t(full.size()), &st, &out);
-    EXPECT_EQ(take_error(), 5);
+    EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
     EXPECT_EQ(out.size(), 1u);  // what was there before stays, nothing of the string is added
     EXPECT_EQ(st.octave, 2);
     EXPECT_EQ(st.tempo, 120);
@@ -106,7 +107,7 @@ TEST_F(Music, XNestingAndWorkAreBounded) {
   std::memcpy(self->text, body.data(), 5);
   MusicState st;
   EXPECT_TRUE(read("X" + ref(3, self->low_descriptor_offset), &st).empty());
-  EXPECT_EQ(take_error(), 6);
+  EXPECT_EQ(take_error(), ERR_OVERFLOW);
 
   // A chain of strings each running the next is fine while it stays under the bound.
   std::string inner = string_var("O3A");
@@ -119,7 +120,7 @@ TEST_F(Music, XNestingAndWorkAreBounded) {
   std::string doubling = string_var("");
   for (int i = 0; i < 24; ++i) doubling = string_var("X" + doubling + "X" + doubling);
   EXPECT_TRUE(read("X" + doubling, &st).empty());
-  EXPECT_EQ(take_error(), 7);
+  EXPECT_EQ(take_error(), ERR_OUT_OF_MEMORY);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/error_codes.h"
 #include "platform/platform_threads.h"
 #include "sound/sound_internal.h"
 #include "sound_fixture.h"
@@ -168,10 +169,10 @@ TEST_F(Play, BadArgumentsAreRefused) {
   const double bad[][2] = {{36.9, 1}, {32768, 1}, {440, -1}, {440, 65536}, {NAN, 1}, {440, NAN}};
   for (const auto& b : bad) {
     SOUND(b[0], b[1]);
-    EXPECT_EQ(take_error(), 5);
+    EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   }
   PLAY(str("MB CDE Z"));  // malformed: nothing of it is queued, and MB is not taken
-  EXPECT_EQ(take_error(), 5);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   EXPECT_EQ(PLAY_count(0), 0);
   SOUND(37, 0);
   SOUND(32767, 0);
