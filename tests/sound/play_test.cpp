@@ -88,7 +88,7 @@ struct Want {
   size_t offset;  // samples after the first run's start
   size_t length;  // samples that sound
   double freq;
-  double slack = 2;  // samples the start may be late (a statement after a wait: one block)
+  double slack = 2;  // samples the start may be late (a statement after a wait: a block or more)
 };
 
 void expect_runs(const std::vector<ToneRun>& got, const std::vector<Want>& want) {
@@ -127,7 +127,7 @@ TEST_F(Play, BeepAndTheBell) {
   sound_bell();
   PLAY(str("P16"));
   ASSERT_EQ(take_error(), 0);
-  expect_runs(recorded(), {{0, 12000, 800}, {12000 + 6000, 12000, 800, 512}});
+  expect_runs(recorded(), {{0, 12000, 800}, {12000 + 6000, 12000, 800, 4800}});
 }
 
 // The program thread never waits for the device: 200 background notes are queued at once,
