@@ -42,7 +42,8 @@ double audio_cpu_percent(double seconds) {
   platform_sleep_ms(int(seconds * 1000));
   double p1 = clock_of(CLOCK_PROCESS_CPUTIME_ID), t1 = clock_of(CLOCK_THREAD_CPUTIME_ID);
   double wall = double(steady_ns() - w0) * 1e-9;
-  return ((p1 - p0) - (t1 - t0)) / wall * 100;
+  double used = (p1 - p0) - (t1 - t0);
+  return used > 0 ? used / wall * 100 : 0;
 }
 
 RtString* text(const std::string& s) { return string_from_bytes(s.data(), int32_t(s.size())); }

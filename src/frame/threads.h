@@ -92,6 +92,23 @@
 //                       (acq) and moves mouse_read; a full queue makes W drop the oldest by a
 //                       compare-exchange on mouse_read (acq_rel).
 //
+// ---- Sound (sound/sound.cpp) ----------------------------------------------------------------
+// Threads: A the audio thread (opens and closes the device; plays the queue by the clock when
+// there is none), S the audio library's device thread (the fill callback).
+// tone ring, queue_write  P fills an entry, then stores queue_write (rel); the consumer (S, or
+//                       A without a device) loads it (acq) and reads the entry.
+// played                the consumer stores the entries finished (rel); P's waits, PLAY(n)
+//                       and the full-queue check load it (acq).
+// flush_to              P (SOUND x, 0; END; shutdown) stores (rel); the consumer takes it at
+//                       its next block or entry and drops every entry below it.
+// wake_word             P bumps it and notifies on new tones, flushes and quit; A waits on it
+//                       while it has nothing to do.
+// quit_word,            P or D (shutdown) sets quit (rel); A ends and stores thread_state 2
+//   thread_state        (rel); the requester polls it (acq), at most about two seconds.
+// device_found,         A stores (rel/rlx); P and benchmarks read. last_sound_ns: S stores at
+//   last_sound_ns,      every block with sound (rlx), A reads it to close the device after
+//   probe words         silence. probe words: S or A store (rlx), benchmarks read.
+//
 // ---- Platform (platform/) ------------------------------------------------------------------
 // key_state_lock (mutex)  guards the key-state X connection and the lock watch: W (Ctrl+2
 //                       and Ctrl+Space), D (lock sync) and start-up ask through it.

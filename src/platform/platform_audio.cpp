@@ -22,6 +22,7 @@ struct AudioLibrary {
   void (*close)(SDL_AudioDeviceID);
   SDL_bool (*set_hint)(const char*, const char*);
   const char* (*error)();
+  void (*tls_cleanup)();  // frees the calling thread's library data (may be missing)
 };
 
 AudioLibrary lib;
@@ -45,7 +46,14 @@ bool load_library() {
                symbol(h, "SDL_PauseAudioDevice", &lib.pause) &&
                symbol(h, "SDL_CloseAudioDevice", &lib.close) &&
                symbol(h, "SDL_SetHint", &lib.set_hint) && symbol(h, "SDL_GetError", &lib.error);
+  symbol(h, "SDL_TLSCleanup", &lib.tls_cleanup);
   return lib.loaded;
+}
+
+// The library keeps per-thread data (its error text) for threads it did not start; the
+// thread that opened and closes the device lets go of it.
+void release_thread_data() {
+  if (lib.tls_cleanup) lib.tls_cleanup();
 }
 
 void callback(void*, Uint8* stream, int len) {
@@ -58,7 +66,10 @@ bool platform_audio_open(int rate, int block, void (*fill)(int16_t*, int)) {
   if (device != 0 || !load_library()) return false;
   // The process keeps its own handling of SIGINT and SIGTERM.
   lib.set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (lib.init_subsystem(SDL_INIT_AUDIO) != 0) return false;
+  if (lib.init_subsystem(SDL_INIT_AUDIO) != 0) {
+    release_thread_data();
+    return false;
+  }
   SDL_AudioSpec want = {};
   want.freq = rate;
   want.format = AUDIO_S16SYS;
@@ -70,6 +81,7 @@ bool platform_audio_open(int rate, int block, void (*fill)(int16_t*, int)) {
   device = lib.open(nullptr, 0, &want, &have, 0);
   if (device == 0) {
     lib.quit_subsystem(SDL_INIT_AUDIO);
+    release_thread_data();
     return false;
   }
   lib.pause(device, 0);
@@ -81,6 +93,7 @@ void platform_audio_close() {
   lib.close(device);  // returns after the device thread has ended
   device = 0;
   lib.quit_subsystem(SDL_INIT_AUDIO);
+  release_thread_data();
 }
 
 void platform_console_bell() {

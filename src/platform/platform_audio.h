@@ -9,7 +9,8 @@
 // `count` samples each call. The driver is the library's choice (SDL_AUDIODRIVER picks one).
 // False, with nothing left open, when the library or a device is missing.
 bool platform_audio_open(int rate, int block, void (*fill)(int16_t* out, int count));
-// Stops the device and waits until `fill` runs no more; nothing when none is open.
+// Stops the device and waits until `fill` runs no more; nothing when none is open. The
+// thread that opened the device closes it.
 void platform_audio_close();
 
 // Console programs' bell: byte 7 written to standard output at once.

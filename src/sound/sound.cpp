@@ -56,7 +56,6 @@ std::atomic<int64_t> probe_last_ns{0};
 // Program-thread state.
 MusicState music;
 bool console_mode = false;
-std::vector<Tone> parsed;
 
 int64_t steady_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -297,11 +296,12 @@ void SOUND(double frequency, double duration) {
 
 void PLAY(RtString* commands) {
   if (error_pending() || !commands) return;
-  parsed.clear();
-  if (!music_read(commands->text, commands->len, &music, &parsed)) return;
-  if (parsed.empty()) return;
+  // Its own list: an event handler run while this PLAY waits may PLAY too.
+  std::vector<Tone> tones;
+  if (!music_read(commands->text, commands->len, &music, &tones)) return;
+  if (tones.empty()) return;
   ensure_audio_thread();
-  for (const Tone& t : parsed) {
+  for (const Tone& t : tones) {
     enqueue(t);
     if (error_pending()) return;
   }

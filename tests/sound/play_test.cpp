@@ -89,7 +89,7 @@ struct Want {
   size_t offset;  // samples after the first run's start
   size_t length;  // samples that sound
   double freq;
-  double slack = 2;  // samples the start may be late (a statement after a wait: one block)
+  double slack = 2;  // samples the start may be late (a statement after a wait: a block or more)
 };
 
 void expect_runs(const std::vector<ToneRun>& got, const std::vector<Want>& want) {
@@ -162,6 +162,42 @@ TEST_F(Play, WithoutADeviceMusicKeepsItsPace) {
   EXPECT_GE(took, 0.59);
   EXPECT_LT(took, 3.0);
   EXPECT_EQ(take_error(), 0);
+}
+
+// END and the shutdown: the music stops at once and the audio thread has ended.
+TEST_F(Play, ShutdownStopsTheMusic) {
+  use_driver("disk");
+  PLAY(str("MB T120 L4 O3 AAAA"));  // two seconds
+  platform_sleep_ms(300);
+  auto t0 = std::chrono::steady_clock::now();
+  sound_shutdown();
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(took, 1.0);
+  EXPECT_EQ(PLAY_count(0), 0);
+  std::vector<ToneRun> runs = recorded();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_LT(runs[0].length, 21000u);  // the first note was cut short
+}
+
+// Console programs: BEEP and the bell write byte 7 to standard output and sound nothing.
+TEST_F(Play, ConsoleModeWritesTheBellByte) {
+  use_driver("none");
+  std::fflush(stdout);
+  int saved = dup(STDOUT_FILENO);
+  FILE* out = std::fopen(file.c_str(), "wb");
+  ASSERT_TRUE(out);
+  dup2(fileno(out), STDOUT_FILENO);
+  sound_set_console(true);
+  BEEP();
+  sound_bell();
+  std::fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  std::fclose(out);
+  EXPECT_EQ(PLAY_count(0), 0);
+  std::vector<int16_t> bytes = read_samples(file);  // two bytes: one 16-bit word
+  ASSERT_EQ(bytes.size(), 1u);
+  EXPECT_EQ(bytes[0], 0x0707);
 }
 
 TEST_F(Play, BadArgumentsAreRefused) {
