@@ -11,6 +11,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,8 @@ int fullscreen_scale = 0;
 int output_width = 0, output_height = 0;
 int saved_window = 0;
 bool window_gone = false;  // FreeGLUT destroyed the window after a close request
+std::atomic<bool> closed_by_request{false};  // FreeGLUT destroys the window after it
+std::atomic<bool> window_lost{false};        // destroyed by another program or connection lost
 WindowInput input{};       // the key and mouse layers' entry points, set before the thread
 
 std::atomic<int32_t> visibility_request{-1};  // -1 none, 0 hide, 1 show
@@ -434,6 +437,12 @@ void on_exposed() {
 
 // ---- The window thread's loop --------------------------------------------------------------
 
+// Once the process is ending, or the window is lost, the window thread has nothing left to
+// do: it waits for the shutdown's exit.
+[[noreturn]] void hold_until_exit() {
+  for (;;) platform_sleep_ms(16);
+}
+
 void apply_title() {
   std::lock_guard<std::mutex> hold(title_lock);
   if (!title_changed) return;
@@ -474,6 +483,7 @@ void service_window() {
 // second draw after a resize) is tried again every 8 ms.
 [[noreturn]] void window_loop() {
   for (;;) {
+    if (window_lost.load(std::memory_order_acquire)) hold_until_exit();
     service_window();
     glutMainLoopEvent();
     bool pending = !window_gone && display_has_work();
@@ -485,12 +495,32 @@ void on_close() {
   // FreeGLUT destroys the window after this callback; with the main loop kept running the
   // display thread sees the request at its next pass.
   window_gone = true;
+  closed_by_request.store(true, std::memory_order_release);
   if (input.close_request) input.close_request();
   // With no program code watching for close requests the process is ending: hold the window
   // thread here until the display thread's shutdown exits, so that FreeGLUT never gets to
   // destroy the window and run its loop on without it while the process goes down.
-  if (exit_trapped.load(std::memory_order_acquire) == 0)
-    for (;;) platform_sleep_ms(16);
+  if (exit_trapped.load(std::memory_order_acquire) == 0) hold_until_exit();
+}
+
+// The window is gone for good (any thread): the program ends through the normal shutdown.
+// The window that FreeGLUT destroys after a close request the program watches for is not
+// lost: the program was told and goes on.
+void on_lost(bool destroyed) {
+  if (destroyed && closed_by_request.load(std::memory_order_acquire)) return;
+  window_lost.store(true, std::memory_order_release);
+  if (input.window_lost) input.window_lost();
+  platform_wake_window();
+}
+
+// FreeGLUT's fatal errors end the process itself with code 1; here the error is reported
+// and the program ends through the normal shutdown, with the window thread held.
+void on_library_error(const char* format, va_list args) {
+  std::fputs("window library: ", stderr);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+  platform_window_lost();
+  hold_until_exit();
 }
 
 // ---- Keyboard and mouse callbacks ----------------------------------------------------------
@@ -609,6 +639,8 @@ void window_prepare() {
 
 void window_run(int* argc, char** argv) {
   wait_for_window_gate();
+  platform_watch_window_loss(on_lost);
+  glutInitErrorFunc(on_library_error);
   glutInit(argc, argv);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
   glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);

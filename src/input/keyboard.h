@@ -45,6 +45,9 @@ void on_back_tab(bool down);    // Tab with Shift, which the window library does
 void on_pause_key(bool down);   // Pause (100019)
 void on_break_key(bool down);   // Break (100318, Ctrl+Break)
 void on_close_request();        // the close button: bit 0 of exit_request
+// The window destroyed by another program or its connection lost: the program ends (bit 0
+// of exit_request and quit_request), files closed by the shutdown.
+void on_window_lost();
 // Start-up, before the window and display threads: hands these entry points and the mouse
 // queue's (input/mouse.h) to the window layer, and lock_sync_step to the display loop.
 void input_connect();

@@ -6,6 +6,15 @@
 // threads that open their own connections (window, message boxes, key watch).
 void platform_init();
 
+// The window gone for good: destroyed by another X client (destroyed true), an X connection
+// of the process broken, or an X protocol error (written to standard error). on_lost is
+// called once, from whichever thread noticed; the X library no longer ends the process
+// itself. A broken connection holds the window thread until the process ends; other threads
+// go on with failing requests. Installed before the window is created.
+void platform_watch_window_loss(void (*on_lost)(bool destroyed));
+// Reports the window lost from the window layer (the window library's own fatal error).
+void platform_window_lost();
+
 // Window thread only, after the window library created its window and made its GL context
 // current.
 //

@@ -2,6 +2,7 @@
 // states kept from the server's XKB notifications, and which key is held now. Asked through
 // a connection of their own (any thread, under one lock).
 #include "platform/platform_keys.h"
+#include "platform/x11/x11_internal.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -44,6 +45,7 @@ Display* key_state_connection() {
   opened_once = true;
   last_open_attempt = now;
   key_state_display = XOpenDisplay(nullptr);
+  x11_keep_process(key_state_display);
   return key_state_display;
 }
 

@@ -16,7 +16,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -30,6 +32,51 @@ Display* gl_display = nullptr;          // the window library's connection; wind
 using CopySubBufferFn = void (*)(Display*, GLXDrawable, int, int, int, int);
 CopySubBufferFn copy_sub_buffer = nullptr;
 
+// ---- A window or connection that is gone -------------------------------------------------
+// Xlib ends the process with code 1 on a broken connection and on any protocol error; here
+// both are reported as the window lost, once, and the process goes on to its own shutdown.
+std::atomic<void (*)(bool destroyed)> lost_callback{nullptr};
+std::atomic<bool> lost{false};
+thread_local bool on_window_thread = false;
+
+void report_lost(bool destroyed) {
+  if (lost.exchange(true)) return;
+  if (auto f = lost_callback.load(std::memory_order_acquire)) f(destroyed);
+}
+
+// The window thread has nothing left to do once its connection broke: it waits here, with
+// the connection's lock held, for the shutdown to end the process. Any other thread returns
+// and its request fails.
+void hold_window_thread() {
+  if (!on_window_thread) return;
+  for (;;) {
+    timespec ts{0, 16000000};
+    nanosleep(&ts, nullptr);
+  }
+}
+
+int on_io_error(Display*) {
+  report_lost(false);
+  hold_window_thread();
+  return 0;
+}
+
+void on_io_error_exit(Display*, void*) {
+  report_lost(false);
+  hold_window_thread();
+}
+
+int on_protocol_error(Display* d, XErrorEvent* e) {
+  if (!lost.load()) {
+    char text[160] = "";
+    XGetErrorText(d, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error: %s (request %d.%d, resource 0x%lx)\n", text,
+                 int(e->request_code), int(e->minor_code), e->resourceid);
+  }
+  report_lost(false);
+  return 0;
+}
+
 // The window thread's wake-up: an event counter any thread may bump.
 int wake_fd() {
   static const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -42,11 +89,26 @@ void platform_init() {
   XInitThreads();
 }
 
+void x11_keep_process(Display* d) {
+  if (d) XSetIOErrorExitHandler(d, on_io_error_exit, nullptr);
+}
+
+void platform_watch_window_loss(void (*on_lost)(bool destroyed)) {
+  lost_callback.store(on_lost, std::memory_order_release);
+  XSetIOErrorHandler(on_io_error);
+  XSetErrorHandler(on_protocol_error);
+}
+
+void platform_window_lost() { report_lost(false); }
+
 bool platform_watch_gl_window() {
   if (key_watch_display) return true;
   gl_display = glXGetCurrentDisplay();
   if (!gl_display) return false;
+  on_window_thread = true;
+  x11_keep_process(gl_display);
   key_watch_display = XOpenDisplay(DisplayString(gl_display));
+  x11_keep_process(key_watch_display);
   // A held key repeats as presses alone; without this X sends a release before each repeat.
   Bool supported = False;
   XkbSetDetectableAutoRepeat(gl_display, True, &supported);
@@ -54,7 +116,7 @@ bool platform_watch_gl_window() {
     XkbSetDetectableAutoRepeat(key_watch_display, True, &supported);
     watched_window = glXGetCurrentDrawable();
     XSelectInput(key_watch_display, Window(watched_window),
-                 KeyPressMask | KeyReleaseMask | ExposureMask);
+                 KeyPressMask | KeyReleaseMask | ExposureMask | StructureNotifyMask);
     XFlush(key_watch_display);
   }
   const char* extensions = glXQueryExtensionsString(gl_display, DefaultScreen(gl_display));
@@ -79,6 +141,10 @@ void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_ex
     XNextEvent(d, &ev);
     if (ev.type == Expose) {
       if (ev.xexpose.window == watched_window && ev.xexpose.count == 0) on_expose();
+      continue;
+    }
+    if (ev.type == DestroyNotify) {
+      if (ev.xdestroywindow.window == watched_window) report_lost(true);
       continue;
     }
     if (ev.type != KeyPress && ev.type != KeyRelease) continue;
