@@ -46,6 +46,9 @@ float frame_aspect = 1.6f, kept_aspect = 1.6f;
 int resizing = 1;
 int redraw = 0;
 int fullscreen_scale = 0;
+// The view asked for at start-up (HOWL_SCALE, HOWL_FULLSCREEN): the window start.scale
+// times the frame's size, or filling the screen with the picture letterboxed.
+StartView start = {1, false};
 int output_width = 0, output_height = 0;
 int saved_window = 0;
 bool window_gone = false;  // FreeGLUT destroyed the window after a close request
@@ -173,15 +176,23 @@ void plain_state() {
   glDisable(GL_LIGHTING);
 }
 
+// Full screen with the aspect kept, by the program's request or the start-up view.
+bool keep_aspect() {
+  return fullscreen_scale == 2 || (start.fullscreen && fullscreen_mode.load(std::memory_order_relaxed) == 0);
+}
+
 // The frame's rectangle in the output (letterboxed when full screen keeps the aspect); the
 // pointer mapping follows it.
 Letterbox place_frame(const RtFrame& f, int ow, int oh) {
-  Letterbox box = letterbox(f.width, f.height, ow, oh, fullscreen_scale == 2);
+  Letterbox box = letterbox(f.width, f.height, ow, oh, keep_aspect());
   set_mapping(box.mapping);
   return box;
 }
 
-bool scaled() { return fullscreen_scale != 0 || resize_mode.load(std::memory_order_relaxed) != 0; }
+bool scaled() {
+  return fullscreen_scale != 0 || resize_mode.load(std::memory_order_relaxed) != 0 ||
+         start.scale != 1 || start.fullscreen;
+}
 
 void output_size(int* ow, int* oh) {
   if (fullscreen_mode.load(std::memory_order_relaxed) != 0) {
@@ -233,7 +244,7 @@ void draw_scaled(const RtFrame& f) {
 }
 
 void draw_bars(const RtFrame& f) {
-  if (fullscreen_scale != 2) return;
+  if (!keep_aspect()) return;
   int ow, oh;
   output_size(&ow, &oh);
   Letterbox box = place_frame(f, ow, oh);
@@ -392,7 +403,7 @@ void on_display() {
   if (f.shown.load(std::memory_order_acquire) == 1 && request == -1 && redraw == 0) return;
   bool forced = redraw > 0;
   if (redraw > 0) redraw--;
-  if (fullscreen_mode.load(std::memory_order_relaxed) == 0 && request == -1) {
+  if (fullscreen_mode.load(std::memory_order_relaxed) == 0 && request == -1 && !start.fullscreen) {
     frame_aspect = float(f.width) / float(f.height);
     bool size_changed = f.width != last_frame_width || f.height != last_frame_height;
     if (size_changed) {
@@ -400,10 +411,11 @@ void on_display() {
       last_frame_height = f.height;
     }
     bool resized_by_rule = resize_mode.load(std::memory_order_relaxed) != 0 && resize_to_aspect();
-    if (!resized_by_rule && (f.width != window_width || f.height != window_height) &&
+    int want_w = f.width * start.scale, want_h = f.height * start.scale;
+    if (!resized_by_rule && (want_w != window_width || want_h != window_height) &&
         (follow_frame.load(std::memory_order_relaxed) == 1 || size_changed)) {
-      if (resize_mode.load(std::memory_order_relaxed) == 0) platform_fix_window_size(f.width, f.height);
-      glutReshapeWindow(f.width, f.height);
+      if (resize_mode.load(std::memory_order_relaxed) == 0) platform_fix_window_size(want_w, want_h);
+      glutReshapeWindow(want_w, want_h);
       glutPostRedisplay();
       resizing = 1;
       return;
@@ -632,6 +644,9 @@ int32_t resize_height() { return reported_height.load(std::memory_order_relaxed)
 bool resize_take_pending() { return resize_pending.exchange(0, std::memory_order_acq_rel) != 0; }
 
 void window_prepare() {
+  std::string problems;
+  start = start_view(std::getenv("HOWL_SCALE"), std::getenv("HOWL_FULLSCREEN"), &problems);
+  std::fputs(problems.c_str(), stderr);
   // A software rasteriser wakes its worker threads at every flush; a frame here is a few
   // rows of one texture, cheaper drawn on the window thread itself. A user's setting wins.
   platform_env_default("LP_NUM_THREADS", "0");
@@ -655,5 +670,6 @@ void window_run(int* argc, char** argv) {
   platform_pointer_follow_gl_window();
   partial_present = platform_gl_can_present_part();
   register_callbacks();
+  if (start.fullscreen) glutFullScreen();
   window_loop();
 }

@@ -6,6 +6,10 @@
 // threads that open their own connections (window, message boxes, key watch).
 void platform_init();
 
+// Start-up: whether the X display `name` (nullptr: the DISPLAY variable) can be opened. The
+// connection is kept for the key-state queries (platform_keys.h).
+bool platform_display_available(const char* name);
+
 // The window gone for good: destroyed by another X client (destroyed true), an X connection
 // of the process broken, or an X protocol error (written to standard error). on_lost is
 // called once, from whichever thread noticed; the X library no longer ends the process

@@ -6,7 +6,13 @@
 using ProgramMain = void (*)();
 
 // The whole process: start-up, the three threads, the window. Never returns in practice.
-int runtime_main(int argc, char** argv, ProgramMain program);
+// `about` says in one line what the program is (its -h / --help text).
+int runtime_main(int argc, char** argv, ProgramMain program, const char* about = nullptr);
+
+// Before start-up: -h or --help as the first argument prints what the program is and its
+// options (exit code 0); a display that cannot be opened is one line on standard error
+// that names DISPLAY and xvfb-run (exit code 1). -1: go on.
+int runtime_preflight(int argc, char** argv, const char* about);
 
 // The subsystems' start-up steps in their order (runtime_main and the game's test harness):
 // frame ring, timers, variable storage, strings, time origin, keyboard, mouse, the input

@@ -86,9 +86,10 @@ void runtime_reset() {
   screen_startup();
 }
 
-int runtime_main(int argc, char** argv, ProgramMain program) {
+int runtime_main(int argc, char** argv, ProgramMain program, const char* about) {
   program_main = program;
   platform_init();
+  if (int code = runtime_preflight(argc, argv, about); code >= 0) return code;
   window_prepare();  // before any thread reads the environment
   // The window follows the frame size and cannot be resized (follow_frame 1, resize_mode 0).
   enter_module_directory();
