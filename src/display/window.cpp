@@ -345,6 +345,7 @@ bool resize_to_aspect() {
 void register_callbacks();
 void on_window_key(WindowKey key, bool down);
 void on_raw_move(int dx, int dy);
+void on_locks(LockStates locks);
 
 bool enter_game_mode(int w, int h) {
   char mode[64];
@@ -482,7 +483,7 @@ bool display_has_work() {
 // the visibility and a redisplay when a frame waits.
 void service_window() {
   if (window_gone) return;
-  platform_poll_window(on_window_key, on_exposed);
+  platform_poll_window(on_window_key, on_exposed, on_locks);
   platform_poll_raw_motion(on_raw_move);
   apply_title();
   apply_visibility();
@@ -559,6 +560,10 @@ void on_window_key(WindowKey key, bool down) {
 
 void on_raw_move(int dx, int dy) {
   if (input.raw_motion) input.raw_motion(dx, dy);
+}
+
+void on_locks(LockStates locks) {
+  if (input.lock_states) input.lock_states(locks.scroll_lock_on, locks.caps_lock_on, locks.num_lock_on);
 }
 
 void on_special(int key, int, int) {

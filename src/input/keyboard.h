@@ -53,7 +53,11 @@ void on_window_lost();
 void input_connect();
 
 void keyboard_startup();     // start-up steps: trap presets, held locks and modifiers, emptied queues
-void lock_sync_step();       // the display thread's lock-key synchronisation slot
+// The lock-key synchronisation: the window hands every change of the lock states to
+// on_lock_states as the window system reports it (window thread); lock_sync_step, the
+// display loop's slot, asks the platform only until the first such report.
+void on_lock_states(bool scroll_lock, bool caps_lock, bool num_lock);
+void lock_sync_step();
 
 // ---- The key table ------------------------------------------------------------------------
 // 528 rows: 0-255 characters, 256 + n extended key with scan code n, 512-527 the keypad.

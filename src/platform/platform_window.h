@@ -1,6 +1,7 @@
 // The window system: what the window library does not report about our window and what it
 // cannot do with it, the window thread's idle wait, and the pointer.
 #pragma once
+#include "platform/platform_keys.h"
 
 // Start-up, before any other thread exists: makes the X library safe for the several
 // threads that open their own connections (window, message boxes, key watch).
@@ -27,10 +28,14 @@ void platform_window_lost();
 // repeated presses alone (no release between them) on both connections, where the server
 // can; platform_poll_window hands every press and release seen since the last call of the
 // keys the window library does not report (Pause, Break, and Tab with Shift, which X calls
-// ISO_Left_Tab) to on_key, and calls on_expose when part of the window was uncovered.
+// ISO_Left_Tab) to on_key, calls on_expose when part of the window was uncovered, and
+// hands the lock states to on_locks when the server reports a change of them (XKB state
+// and indicator notifications), and once at the first call. The watching connection wakes
+// platform_wait_window, so lock changes arrive when they happen.
 enum class WindowKey { pause, brk, back_tab };
 bool platform_watch_gl_window();
-void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)());
+void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)(),
+                          void (*on_locks)(LockStates locks));
 // Asks the window manager to keep the watched window at exactly w x h (no sizing by the
 // user).
 void platform_fix_window_size(int w, int h);

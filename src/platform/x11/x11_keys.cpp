@@ -131,6 +131,8 @@ bool platform_char_key_held(char c) {
   XQueryKeymap(d, keymap);
   // Printable ASCII keysyms are the characters; BackSpace, Tab, Return and Escape are
   // 0xFF00 plus theirs.
+  // The reply may have brought lock notifications with it: keep the queue short.
+  if (lock_watch.status == 1) read_lock_notifications(d);
   if (!control) return key_held(d, keymap, KeySym(c));
   return key_held(d, keymap, 0xFF00 | KeySym(c)) || (c == 13 && key_held(d, keymap, XK_KP_Enter));
 }
