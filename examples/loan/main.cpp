@@ -3,4 +3,7 @@
 #include "loan.h"
 #include "run/program.h"
 
-int main(int argc, char** argv) { return runtime_main(argc, argv, loan_main); }
+int main(int argc, char** argv) {
+  return runtime_main(argc, argv, loan_main,
+                      "the loan example: a table of monthly payments for a principal, a rate and a term");
+}

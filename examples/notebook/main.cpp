@@ -2,4 +2,7 @@
 #include "notebook.h"
 #include "run/program.h"
 
-int main(int argc, char** argv) { return runtime_main(argc, argv, notebook_main); }
+int main(int argc, char** argv) {
+  return runtime_main(argc, argv, notebook_main,
+                      "the notebook example: a text file of notes and a RANDOM-file address book");
+}

@@ -2,4 +2,7 @@
 #include "pointer.h"
 #include "run/program.h"
 
-int main(int argc, char** argv) { return runtime_main(argc, argv, pointer_main); }
+int main(int argc, char** argv) {
+  return runtime_main(argc, argv, pointer_main,
+                      "the pointer example: where the mouse is, the buttons held and the wheel");
+}

@@ -11,6 +11,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,9 +46,14 @@ float frame_aspect = 1.6f, kept_aspect = 1.6f;
 int resizing = 1;
 int redraw = 0;
 int fullscreen_scale = 0;
+// The view asked for at start-up (HOWL_SCALE, HOWL_FULLSCREEN): the window start.scale
+// times the frame's size, or filling the screen with the picture letterboxed.
+StartView start = {1, false};
 int output_width = 0, output_height = 0;
 int saved_window = 0;
 bool window_gone = false;  // FreeGLUT destroyed the window after a close request
+std::atomic<bool> closed_by_request{false};  // FreeGLUT destroys the window after it
+std::atomic<bool> window_lost{false};        // destroyed by another program or connection lost
 WindowInput input{};       // the key and mouse layers' entry points, set before the thread
 
 std::atomic<int32_t> visibility_request{-1};  // -1 none, 0 hide, 1 show
@@ -170,15 +176,23 @@ void plain_state() {
   glDisable(GL_LIGHTING);
 }
 
+// Full screen with the aspect kept, by the program's request or the start-up view.
+bool keep_aspect() {
+  return fullscreen_scale == 2 || (start.fullscreen && fullscreen_mode.load(std::memory_order_relaxed) == 0);
+}
+
 // The frame's rectangle in the output (letterboxed when full screen keeps the aspect); the
 // pointer mapping follows it.
 Letterbox place_frame(const RtFrame& f, int ow, int oh) {
-  Letterbox box = letterbox(f.width, f.height, ow, oh, fullscreen_scale == 2);
+  Letterbox box = letterbox(f.width, f.height, ow, oh, keep_aspect());
   set_mapping(box.mapping);
   return box;
 }
 
-bool scaled() { return fullscreen_scale != 0 || resize_mode.load(std::memory_order_relaxed) != 0; }
+bool scaled() {
+  return fullscreen_scale != 0 || resize_mode.load(std::memory_order_relaxed) != 0 ||
+         start.scale != 1 || start.fullscreen;
+}
 
 void output_size(int* ow, int* oh) {
   if (fullscreen_mode.load(std::memory_order_relaxed) != 0) {
@@ -230,7 +244,7 @@ void draw_scaled(const RtFrame& f) {
 }
 
 void draw_bars(const RtFrame& f) {
-  if (fullscreen_scale != 2) return;
+  if (!keep_aspect()) return;
   int ow, oh;
   output_size(&ow, &oh);
   Letterbox box = place_frame(f, ow, oh);
@@ -331,6 +345,7 @@ bool resize_to_aspect() {
 void register_callbacks();
 void on_window_key(WindowKey key, bool down);
 void on_raw_move(int dx, int dy);
+void on_locks(LockStates locks);
 
 bool enter_game_mode(int w, int h) {
   char mode[64];
@@ -389,7 +404,7 @@ void on_display() {
   if (f.shown.load(std::memory_order_acquire) == 1 && request == -1 && redraw == 0) return;
   bool forced = redraw > 0;
   if (redraw > 0) redraw--;
-  if (fullscreen_mode.load(std::memory_order_relaxed) == 0 && request == -1) {
+  if (fullscreen_mode.load(std::memory_order_relaxed) == 0 && request == -1 && !start.fullscreen) {
     frame_aspect = float(f.width) / float(f.height);
     bool size_changed = f.width != last_frame_width || f.height != last_frame_height;
     if (size_changed) {
@@ -397,10 +412,11 @@ void on_display() {
       last_frame_height = f.height;
     }
     bool resized_by_rule = resize_mode.load(std::memory_order_relaxed) != 0 && resize_to_aspect();
-    if (!resized_by_rule && (f.width != window_width || f.height != window_height) &&
+    int want_w = f.width * start.scale, want_h = f.height * start.scale;
+    if (!resized_by_rule && (want_w != window_width || want_h != window_height) &&
         (follow_frame.load(std::memory_order_relaxed) == 1 || size_changed)) {
-      if (resize_mode.load(std::memory_order_relaxed) == 0) platform_fix_window_size(f.width, f.height);
-      glutReshapeWindow(f.width, f.height);
+      if (resize_mode.load(std::memory_order_relaxed) == 0) platform_fix_window_size(want_w, want_h);
+      glutReshapeWindow(want_w, want_h);
       glutPostRedisplay();
       resizing = 1;
       return;
@@ -434,6 +450,12 @@ void on_exposed() {
 
 // ---- The window thread's loop --------------------------------------------------------------
 
+// Once the process is ending, or the window is lost, the window thread has nothing left to
+// do: it waits for the shutdown's exit.
+[[noreturn]] void hold_until_exit() {
+  for (;;) platform_sleep_ms(16);
+}
+
 void apply_title() {
   std::lock_guard<std::mutex> hold(title_lock);
   if (!title_changed) return;
@@ -461,7 +483,7 @@ bool display_has_work() {
 // the visibility and a redisplay when a frame waits.
 void service_window() {
   if (window_gone) return;
-  platform_poll_window(on_window_key, on_exposed);
+  platform_poll_window(on_window_key, on_exposed, on_locks);
   platform_poll_raw_motion(on_raw_move);
   apply_title();
   apply_visibility();
@@ -474,6 +496,7 @@ void service_window() {
 // second draw after a resize) is tried again every 8 ms.
 [[noreturn]] void window_loop() {
   for (;;) {
+    if (window_lost.load(std::memory_order_acquire)) hold_until_exit();
     service_window();
     glutMainLoopEvent();
     bool pending = !window_gone && display_has_work();
@@ -485,12 +508,32 @@ void on_close() {
   // FreeGLUT destroys the window after this callback; with the main loop kept running the
   // display thread sees the request at its next pass.
   window_gone = true;
+  closed_by_request.store(true, std::memory_order_release);
   if (input.close_request) input.close_request();
   // With no program code watching for close requests the process is ending: hold the window
   // thread here until the display thread's shutdown exits, so that FreeGLUT never gets to
   // destroy the window and run its loop on without it while the process goes down.
-  if (exit_trapped.load(std::memory_order_acquire) == 0)
-    for (;;) platform_sleep_ms(16);
+  if (exit_trapped.load(std::memory_order_acquire) == 0) hold_until_exit();
+}
+
+// The window is gone for good (any thread): the program ends through the normal shutdown.
+// The window that FreeGLUT destroys after a close request the program watches for is not
+// lost: the program was told and goes on.
+void on_lost(bool destroyed) {
+  if (destroyed && closed_by_request.load(std::memory_order_acquire)) return;
+  window_lost.store(true, std::memory_order_release);
+  if (input.window_lost) input.window_lost();
+  platform_wake_window();
+}
+
+// FreeGLUT's fatal errors end the process itself with code 1; here the error is reported
+// and the program ends through the normal shutdown, with the window thread held.
+void on_library_error(const char* format, va_list args) {
+  std::fputs("window library: ", stderr);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+  platform_window_lost();
+  hold_until_exit();
 }
 
 // ---- Keyboard and mouse callbacks ----------------------------------------------------------
@@ -517,6 +560,10 @@ void on_window_key(WindowKey key, bool down) {
 
 void on_raw_move(int dx, int dy) {
   if (input.raw_motion) input.raw_motion(dx, dy);
+}
+
+void on_locks(LockStates locks) {
+  if (input.lock_states) input.lock_states(locks.scroll_lock_on, locks.caps_lock_on, locks.num_lock_on);
 }
 
 void on_special(int key, int, int) {
@@ -602,6 +649,9 @@ int32_t resize_height() { return reported_height.load(std::memory_order_relaxed)
 bool resize_take_pending() { return resize_pending.exchange(0, std::memory_order_acq_rel) != 0; }
 
 void window_prepare() {
+  std::string problems;
+  start = start_view(std::getenv("HOWL_SCALE"), std::getenv("HOWL_FULLSCREEN"), &problems);
+  std::fputs(problems.c_str(), stderr);
   // A software rasteriser wakes its worker threads at every flush; a frame here is a few
   // rows of one texture, cheaper drawn on the window thread itself. A user's setting wins.
   platform_env_default("LP_NUM_THREADS", "0");
@@ -609,6 +659,8 @@ void window_prepare() {
 
 void window_run(int* argc, char** argv) {
   wait_for_window_gate();
+  platform_watch_window_loss(on_lost);
+  glutInitErrorFunc(on_library_error);
   glutInit(argc, argv);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
   glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
@@ -623,5 +675,6 @@ void window_run(int* argc, char** argv) {
   platform_pointer_follow_gl_window();
   partial_present = platform_gl_can_present_part();
   register_callbacks();
+  if (start.fullscreen) glutFullScreen();
   window_loop();
 }

@@ -67,7 +67,10 @@ struct WindowInput {
   void (*pause_key)(bool down);
   void (*break_key)(bool down);
   void (*close_request)();                            // the close button
+  void (*window_lost)();      // destroyed by another program, or the X connection broken
   void (*raw_motion)(int dx, int dy);                 // raw relative mouse movement
+  // The lock states, when the window system reports a change (and once at the start).
+  void (*lock_states)(bool scroll_lock, bool caps_lock, bool num_lock);
   // Buttons are FreeGLUT numbers: 0 left, 1 middle, 2 right.
   void (*button_down)(int button, int x, int y);
   void (*button_up)(int button, int x, int y);

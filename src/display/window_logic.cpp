@@ -55,7 +55,7 @@ void changed_runs(const RtFrame& held, const RtFrame& next, int from, int to,
 }
 
 int32_t pointer_axis(int32_t window, int32_t offset, float scale, int32_t max) {
-  int32_t p = int32_t(float(window + offset) * scale);
+  int32_t p = int32_t((double(window + offset) + 0.5) * double(scale));
   if (p < 0) p = 0;
   if (p > max) p = max;
   return p;
@@ -121,4 +121,26 @@ bool user_resize_rule(int window_w, int window_h, int previous_w, int previous_h
   }
   *kept_aspect = float(*ask_w) / float(*ask_h);
   return true;
+}
+
+StartView start_view(const char* scale, const char* fullscreen, std::string* problems) {
+  StartView view{1, false};
+  if (scale && *scale) {
+    bool digits = std::strlen(scale) <= 2 && std::all_of(scale, scale + std::strlen(scale),
+                                                          [](char c) { return c >= '0' && c <= '9'; });
+    int n = digits ? std::atoi(scale) : 0;
+    if (n >= 1 && n <= 8)
+      view.scale = n;
+    else
+      *problems += "HOWL_SCALE=\"" + std::string(scale) +
+                   "\" is not a whole number from 1 to 8: the window keeps the frame's size\n";
+  }
+  if (fullscreen && *fullscreen) {
+    if (std::strcmp(fullscreen, "1") == 0)
+      view.fullscreen = true;
+    else if (std::strcmp(fullscreen, "0") != 0)
+      *problems += "HOWL_FULLSCREEN=\"" + std::string(fullscreen) +
+                   "\" is neither 1 nor 0: the window is not full screen\n";
+  }
+  return view;
 }

@@ -4,6 +4,7 @@
 // are tested headless.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct RtFrame;  // display/frame_ring.h
@@ -27,8 +28,10 @@ void changed_runs(const RtFrame& held, const RtFrame& next, int from, int to,
 
 // ---- Scaling, letterbox and pointer mapping -------------------------------------------------
 
-// Window coordinates to frame pixels, per axis: frame = (window + offset) * scale, cut toward
-// zero, then clamped to 0..max.
+// Window coordinates to frame pixels, per axis: the frame pixel drawn at the centre of the
+// window pixel, frame = (window + offset + 0.5) * scale cut toward zero, then clamped to
+// 0..max. (GL's nearest-texel rule picks the same pixel, so a scaled picture maps back
+// exactly; at one frame pixel per window pixel, or n window pixels, this is window / n.)
 struct MappingValues {
   int32_t offset_x, offset_y;
   float scale_x, scale_y;
@@ -47,6 +50,18 @@ struct Letterbox {
   MappingValues mapping;
 };
 Letterbox letterbox(int frame_w, int frame_h, int ow, int oh, bool keep_aspect);
+
+// ---- The view asked for at start-up ---------------------------------------------------------
+
+// HOWL_SCALE (a whole number 1-8: the window that many times the frame's size, drawn
+// through the scaled path) and HOWL_FULLSCREEN (1: full screen, the picture letterboxed;
+// 0 or empty: not), each nullptr when unset. A value that is not valid gives its default
+// and a one-line message appended to *problems. Full screen makes the scale moot.
+struct StartView {
+  int scale;
+  bool fullscreen;
+};
+StartView start_view(const char* scale, const char* fullscreen, std::string* problems);
 
 // ---- Resizing by the user -------------------------------------------------------------------
 

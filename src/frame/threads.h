@@ -85,6 +85,8 @@
 //                       and notifies wait_cv; P's wait_key_arrival sleeps on it (INKEY$ rest,
 //                       END's wait).
 // wake_flag             key presses (W) and the timer dispatch (P) set 1; SLEEP clears it.
+// lock_notifications    (key_intake.cpp) W sets 1 (rel) at its first lock-state report; D's
+//                       lock_sync_step reads it (acq) and then no longer asks the platform.
 // key trap records      handler, state, pending and scan are atomics: P writes handler and
 //                       state (ON KEY, KEY(n)); the producers raise pending when a trapped
 //                       key arrives; P's dispatch lowers it with fetch_sub.

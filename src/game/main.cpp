@@ -2,4 +2,8 @@
 #include "game/game.h"
 #include "run/program.h"
 
-int main(int argc, char** argv) { return runtime_main(argc, argv, game_main); }
+int main(int argc, char** argv) {
+  return runtime_main(argc, argv, game_main,
+                      "Howl in the Hollow, a one-player text adventure: a night on the path to "
+                      "the creature's clearing");
+}

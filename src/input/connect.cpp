@@ -6,7 +6,8 @@
 
 void input_connect() {
   window_connect_input(WindowInput{on_window_char, on_special_key, on_back_tab, on_pause_key,
-                                   on_break_key, on_close_request, mouse_raw_move,
+                                   on_break_key, on_close_request, on_window_lost, mouse_raw_move,
+                                   on_lock_states,
                                    mouse_button_down, mouse_button_up, mouse_wheel_step,
                                    mouse_motion});
   display_set_lock_sync(lock_sync_step);

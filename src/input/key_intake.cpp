@@ -104,6 +104,10 @@ void keyboard_startup() {
 
 namespace {
 
+// 1 once the window delivers lock changes as the window system reports them (window thread
+// sets, display thread reads).
+std::atomic<int> lock_notifications{0};
+
 // Brings a lock key's held state in line with the state the system reports.
 void sync_lock(bool on, int32_t code) {
   if (on == held_locked(code)) return;
@@ -112,16 +116,32 @@ void sync_lock(bool on, int32_t code) {
   refresh_locked();
 }
 
-}  // namespace
-
-void lock_sync_step() {
-  LockStates s = platform_lock_states();
+// `asked`: states asked of the platform by the display loop, which a report from the window
+// that came in meanwhile makes stale.
+void apply_lock_states(bool scroll_lock, bool caps_lock, bool num_lock, bool asked) {
   std::lock_guard<std::mutex> hold(key_lock);
-  if (s.scroll_lock_on != held_locked(KEY_SCROLL_STATE)) {
-    if (s.scroll_lock_on) held_add(KEY_SCROLL_STATE);
+  if (asked && lock_notifications.load(std::memory_order_acquire) != 0) return;
+  if (scroll_lock != held_locked(KEY_SCROLL_STATE)) {
+    if (scroll_lock) held_add(KEY_SCROLL_STATE);
     else held_remove(KEY_SCROLL_STATE);
     refresh_locked();
   }
-  sync_lock(s.caps_lock_on, KEY_CAPSLOCK);
-  sync_lock(s.num_lock_on, KEY_NUMLOCK);
+  sync_lock(caps_lock, KEY_CAPSLOCK);
+  sync_lock(num_lock, KEY_NUMLOCK);
+}
+
+}  // namespace
+
+void on_lock_states(bool scroll_lock, bool caps_lock, bool num_lock) {
+  lock_notifications.store(1, std::memory_order_release);
+  apply_lock_states(scroll_lock, caps_lock, num_lock, false);
+}
+
+// Once the window reports lock changes as they happen this is a check of one word: the
+// display loop may call it as rarely as it likes. Before that (no window yet, or a server
+// without the keyboard extension) it asks the platform.
+void lock_sync_step() {
+  if (lock_notifications.load(std::memory_order_acquire) != 0) return;
+  LockStates s = platform_lock_states();
+  apply_lock_states(s.scroll_lock_on, s.caps_lock_on, s.num_lock_on, true);
 }

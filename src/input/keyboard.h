@@ -45,12 +45,19 @@ void on_back_tab(bool down);    // Tab with Shift, which the window library does
 void on_pause_key(bool down);   // Pause (100019)
 void on_break_key(bool down);   // Break (100318, Ctrl+Break)
 void on_close_request();        // the close button: bit 0 of exit_request
+// The window destroyed by another program or its connection lost: the program ends (bit 0
+// of exit_request and quit_request), files closed by the shutdown.
+void on_window_lost();
 // Start-up, before the window and display threads: hands these entry points and the mouse
 // queue's (input/mouse.h) to the window layer, and lock_sync_step to the display loop.
 void input_connect();
 
 void keyboard_startup();     // start-up steps: trap presets, held locks and modifiers, emptied queues
-void lock_sync_step();       // the display thread's lock-key synchronisation slot
+// The lock-key synchronisation: the window hands every change of the lock states to
+// on_lock_states as the window system reports it (window thread); lock_sync_step, the
+// display loop's slot, asks the platform only until the first such report.
+void on_lock_states(bool scroll_lock, bool caps_lock, bool num_lock);
+void lock_sync_step();
 
 // ---- The key table ------------------------------------------------------------------------
 // 528 rows: 0-255 characters, 256 + n extended key with scan code n, 512-527 the keypad.

@@ -1,10 +1,24 @@
 // The window system: what the window library does not report about our window and what it
 // cannot do with it, the window thread's idle wait, and the pointer.
 #pragma once
+#include "platform/platform_keys.h"
 
 // Start-up, before any other thread exists: makes the X library safe for the several
 // threads that open their own connections (window, message boxes, key watch).
 void platform_init();
+
+// Start-up: whether the X display `name` (nullptr: the DISPLAY variable) can be opened. The
+// connection is kept for the key-state queries (platform_keys.h).
+bool platform_display_available(const char* name);
+
+// The window gone for good: destroyed by another X client (destroyed true), an X connection
+// of the process broken, or an X protocol error (written to standard error). on_lost is
+// called once, from whichever thread noticed; the X library no longer ends the process
+// itself. A broken connection holds the window thread until the process ends; other threads
+// go on with failing requests. Installed before the window is created.
+void platform_watch_window_loss(void (*on_lost)(bool destroyed));
+// Reports the window lost from the window layer (the window library's own fatal error).
+void platform_window_lost();
 
 // Window thread only, after the window library created its window and made its GL context
 // current.
@@ -14,10 +28,14 @@ void platform_init();
 // repeated presses alone (no release between them) on both connections, where the server
 // can; platform_poll_window hands every press and release seen since the last call of the
 // keys the window library does not report (Pause, Break, and Tab with Shift, which X calls
-// ISO_Left_Tab) to on_key, and calls on_expose when part of the window was uncovered.
+// ISO_Left_Tab) to on_key, calls on_expose when part of the window was uncovered, and
+// hands the lock states to on_locks when the server reports a change of them (XKB state
+// and indicator notifications), and once at the first call. The watching connection wakes
+// platform_wait_window, so lock changes arrive when they happen.
 enum class WindowKey { pause, brk, back_tab };
 bool platform_watch_gl_window();
-void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)());
+void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)(),
+                          void (*on_locks)(LockStates locks));
 // Asks the window manager to keep the watched window at exactly w x h (no sizing by the
 // user).
 void platform_fix_window_size(int w, int h);

@@ -6,11 +6,18 @@
 using ProgramMain = void (*)();
 
 // The whole process: start-up, the three threads, the window. Never returns in practice.
-int runtime_main(int argc, char** argv, ProgramMain program);
+// `about` says in one line what the program is (its -h / --help text).
+int runtime_main(int argc, char** argv, ProgramMain program, const char* about = nullptr);
 // The same for a console program: no window and no display thread; the start-up text page
 // is the console page (PRINT to standard output, keys and INPUT from standard input).
 // Reports of runtime errors go to standard error and end the program with exit status 1.
-int runtime_main_console(int argc, char** argv, ProgramMain program);
+int runtime_main_console(int argc, char** argv, ProgramMain program, const char* about = nullptr);
+
+// Before start-up: -h or --help as the first argument prints what the program is and its
+// options (exit code 0); a display that cannot be opened is one line on standard error
+// that names DISPLAY and xvfb-run (exit code 1). -1: go on. A console program needs no
+// display: it only answers -h and --help.
+int runtime_preflight(int argc, char** argv, const char* about, bool console = false);
 
 // The subsystems' start-up steps in their order (runtime_main and the game's test harness):
 // frame ring, timers, variable storage, strings, time origin, keyboard, mouse, the input

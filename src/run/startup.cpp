@@ -97,9 +97,10 @@ void runtime_reset() {
   screen_startup();
 }
 
-int runtime_main(int argc, char** argv, ProgramMain program) {
+int runtime_main(int argc, char** argv, ProgramMain program, const char* about) {
   program_main = program;
   platform_init();
+  if (int code = runtime_preflight(argc, argv, about); code >= 0) return code;
   window_prepare();  // before any thread reads the environment
   // The window follows the frame size and cannot be resized (follow_frame 1, resize_mode 0).
   enter_module_directory();
@@ -132,7 +133,9 @@ BoxAnswer console_box(BoxKind, const std::string& title, const std::string& text
 
 }  // namespace
 
-int runtime_main_console(int argc, char** argv, ProgramMain program) {
+int runtime_main_console(int argc, char** argv, ProgramMain program, const char* about) {
+  int early = runtime_preflight(argc, argv, about, true);
+  if (early >= 0) return early;
   program_main = program;
   window_hidden.store(1, std::memory_order_release);  // END ends without its key wait
   enter_module_directory();

@@ -3,6 +3,8 @@
 // aspect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "display/frame_ring.h"
@@ -118,17 +120,18 @@ TEST(WindowLogic, LetterboxAndPointerMapping) {
   EXPECT_EQ(m.scale_x, 1.0f);
 }
 
-TEST(WindowLogic, PointerPositionsAreCutTowardZeroAndClamped) {
+TEST(WindowLogic, PointerPositionsTakeThePixelCentreCutTowardZeroAndClamped) {
   struct Case {
     int32_t window, offset;
     float scale;
     int32_t max, want;
   };
   const Case cases[] = {
-      {100, 0, 1.0f, 639, 100}, {5, -2, 1.5f, 639, 4},  // 4.5 cut to 4
+      {100, 0, 1.0f, 639, 100}, {5, -2, 1.5f, 639, 5},  // 3.5 * 1.5 = 5.25 cut to 5
+      {4, 0, 0.4f, 639, 1},                              // 4.5 * 0.4 = 1.8 cut to 1
       {10, -96, 1.0f, 639, 0},                           // left of the picture
       {2000, 0, 0.5f, 639, 639},                         // right of it
-      {-1, 0, 0.5f, 639, 0},                             // -0.5 cut toward zero
+      {-1, 0, 0.5f, 639, 0},                             // -0.25 cut toward zero
   };
   for (const Case& c : cases)
     EXPECT_EQ(pointer_axis(c.window, c.offset, c.scale, c.max), c.want)
@@ -143,6 +146,76 @@ TEST(WindowLogic, PointerPositionsAreCutTowardZeroAndClamped) {
   pointer_to_frame(200, 150, &x, &y);
   EXPECT_EQ(x, 52);
   EXPECT_EQ(y, 199);
+}
+
+// The pointer over a scaled picture names the frame pixel drawn under it: the one whose
+// rectangle in the window holds the window pixel's centre (GL's nearest texel), for whole
+// scales (HOWL_SCALE) and for letterboxed full screens of odd sizes.
+TEST(WindowLogic, ScaledPicturesMapBackToThePixelUnderThePointer) {
+  for (int n = 1; n <= 8; n++) {
+    Letterbox b = letterbox(640, 480, 640 * n, 480 * n, false);
+    for (int x = 0; x < 640 * n; x++)
+      ASSERT_EQ(pointer_axis(x, b.mapping.offset_x, b.mapping.scale_x, b.mapping.max_x), x / n)
+          << "scale " << n << " x " << x;
+    for (int y = 0; y < 480 * n; y++)
+      ASSERT_EQ(pointer_axis(y, b.mapping.offset_y, b.mapping.scale_y, b.mapping.max_y), y / n)
+          << "scale " << n << " y " << y;
+  }
+  struct Case {
+    int fw, fh, ow, oh;
+  };
+  const Case cases[] = {{640, 480, 1366, 768}, {640, 480, 1920, 1080}, {640, 400, 1280, 1024},
+                        {320, 200, 1000, 800}, {640, 480, 1024, 600}, {720, 400, 1280, 1024}};
+  for (const Case& c : cases) {
+    Letterbox b = letterbox(c.fw, c.fh, c.ow, c.oh, true);
+    // One axis: image of `frame` pixels on window pixels [start, start + size).
+    auto check = [&](int frame, int start, int size, int32_t offset, float scale, int32_t max,
+                     const char* axis) {
+      for (int x = start; x < start + size; x++) {
+        int32_t p = pointer_axis(x, offset, scale, max);
+        // The centre x + 0.5 lies in pixel p's span [start + p * size / frame, ...): in
+        // whole numbers, 2 * p * size <= frame * (2 * (x - start) + 1) < 2 * (p + 1) * size.
+        int64_t centre = int64_t(frame) * (2 * (x - start) + 1);
+        if (centre % (2 * size) == 0) continue;  // exactly on a pixel edge: either side will do
+        ASSERT_TRUE(2LL * p * size <= centre && centre < 2LL * (p + 1) * size)
+            << c.fw << "x" << c.fh << " in " << c.ow << "x" << c.oh << " " << axis << " " << x
+            << " gives " << p;
+      }
+    };
+    check(c.fw, b.x0, b.x1 - b.x0, b.mapping.offset_x, b.mapping.scale_x, b.mapping.max_x, "x");
+    check(c.fh, b.y0, b.y1 - b.y0, b.mapping.offset_y, b.mapping.scale_y, b.mapping.max_y, "y");
+  }
+}
+
+TEST(WindowLogic, StartViewReadsScaleAndFullScreenAndRefusesOtherValues) {
+  struct Case {
+    const char *scale, *fullscreen;
+    int want_scale;
+    bool want_fullscreen, bad_scale, bad_fullscreen;  // each bad one gets its message line
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, 1, false, false, false}, {"", "", 1, false, false, false},
+      {"1", "0", 1, false, false, false},         {"2", nullptr, 2, false, false, false},
+      {"8", nullptr, 8, false, false, false},     {"03", nullptr, 3, false, false, false},
+      {nullptr, "1", 1, true, false, false},      {"3", "1", 3, true, false, false},
+      {"0", nullptr, 1, false, true, false},      {"9", nullptr, 1, false, true, false},
+      {"-2", nullptr, 1, false, true, false},     {"1.5", nullptr, 1, false, true, false},
+      {"2x", nullptr, 1, false, true, false},     {" 2", nullptr, 1, false, true, false},
+      {nullptr, "2", 1, false, false, true},      {"big", "yes", 1, false, true, true},
+  };
+  for (const Case& c : cases) {
+    std::string problems;
+    StartView v = start_view(c.scale, c.fullscreen, &problems);
+    SCOPED_TRACE(testing::Message() << "HOWL_SCALE=" << (c.scale ? c.scale : "(unset)")
+                                    << " HOWL_FULLSCREEN="
+                                    << (c.fullscreen ? c.fullscreen : "(unset)"));
+    EXPECT_EQ(v.scale, c.want_scale);
+    EXPECT_EQ(v.fullscreen, c.want_fullscreen);
+    EXPECT_EQ(std::count(problems.begin(), problems.end(), '\n'), c.bad_scale + c.bad_fullscreen)
+        << problems;
+    EXPECT_EQ(problems.find("HOWL_SCALE") != std::string::npos, c.bad_scale) << problems;
+    EXPECT_EQ(problems.find("HOWL_FULLSCREEN") != std::string::npos, c.bad_fullscreen) << problems;
+  }
 }
 
 TEST(WindowLogic, UserResizeKeepsTheFramesAspect) {

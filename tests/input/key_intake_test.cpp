@@ -296,3 +296,34 @@ TEST_F(InputTest, StoppedTrapKeepsOnePendingEventUntilSwitchedOn) {
 }
 
 }  // namespace
+
+// Lock states as the window reports them: each change is the lock key's press or release in
+// the key-hit ring and its bit in 0x417; a report without a change does nothing; NumLock
+// turned on with Ctrl held pauses the program.
+TEST_F(InputTest, LockStateReportsFollowTheLockKeys) {
+  struct Step {
+    bool scroll, caps, num, ctrl;
+    std::vector<int32_t> hits;
+    uint8_t shift_flags;  // 0x417
+    int pause;
+  };
+  const Step steps[] = {
+      {false, true, false, false, {KEY_CAPSLOCK}, 0x40, 0},
+      {false, true, false, false, {}, 0x40, 0},  // the same states again
+      {true, true, true, false, {KEY_NUMLOCK}, 0x70, 0},
+      {false, false, true, false, {-KEY_CAPSLOCK}, 0x20, 0},
+      {false, false, false, false, {-KEY_NUMLOCK}, 0x00, 0},
+      // Ctrl+NumLock: Pause; NumLock is held (bit 5) but reaches no queue.
+      {false, false, true, true, {KEY_LCTRL}, 0x24, 1},
+  };
+  for (size_t i = 0; i < std::size(steps); i++) {
+    const Step& s = steps[i];
+    SCOPED_TRACE(testing::Message() << "step " << i);
+    if (s.ctrl) on_special_key(114, true);
+    on_lock_states(s.scroll, s.caps, s.num);
+    EXPECT_EQ(drain_hits(), s.hits);
+    EXPECT_EQ(low_memory[0x417], s.shift_flags);
+    EXPECT_EQ(pause_flag.load() & 1, s.pause);
+  }
+  EXPECT_TRUE(drain_inkey().empty());
+}

@@ -2,6 +2,8 @@
 // states kept from the server's XKB notifications, and which key is held now. Asked through
 // a connection of their own (any thread, under one lock).
 #include "platform/platform_keys.h"
+#include "platform/platform_window.h"
+#include "platform/x11/x11_internal.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -9,6 +11,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -16,6 +19,7 @@ std::mutex key_state_lock;
 Display* key_state_display = nullptr;   // under key_state_lock
 std::chrono::steady_clock::time_point last_open_attempt;
 bool opened_once = false;
+std::string display_name;               // empty: DISPLAY
 
 bool key_held(Display* d, const char keymap[32], KeySym sym) {
   KeyCode code = XKeysymToKeycode(d, sym);
@@ -43,7 +47,8 @@ Display* key_state_connection() {
   if (now - last_open_attempt < std::chrono::seconds(1) && opened_once) return nullptr;
   opened_once = true;
   last_open_attempt = now;
-  key_state_display = XOpenDisplay(nullptr);
+  key_state_display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
+  x11_keep_process(key_state_display);
   return key_state_display;
 }
 
@@ -126,6 +131,8 @@ bool platform_char_key_held(char c) {
   XQueryKeymap(d, keymap);
   // Printable ASCII keysyms are the characters; BackSpace, Tab, Return and Escape are
   // 0xFF00 plus theirs.
+  // The reply may have brought lock notifications with it: keep the queue short.
+  if (lock_watch.status == 1) read_lock_notifications(d);
   if (!control) return key_held(d, keymap, KeySym(c));
   return key_held(d, keymap, 0xFF00 | KeySym(c)) || (c == 13 && key_held(d, keymap, XK_KP_Enter));
 }
@@ -140,4 +147,13 @@ LockStates platform_lock_states() {
   return {(lock_watch.indicators & lock_watch.scroll_bit) != 0,
           (lock_watch.locked_mods & LockMask) != 0,
           (lock_watch.locked_mods & lock_watch.num_mask) != 0};
+}
+
+bool platform_display_available(const char* name) {
+  std::lock_guard<std::mutex> hold(key_state_lock);
+  if (!key_state_display) {
+    display_name = name ? name : "";
+    opened_once = false;
+  }
+  return key_state_connection() != nullptr;
 }

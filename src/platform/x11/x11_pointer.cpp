@@ -141,6 +141,7 @@ bool start_raw_watch() {
     name = display_name;
   }
   raw_display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+  x11_keep_process(raw_display);
   if (!raw_display) return false;
   int event, error;
   int major = 2, minor = 2;
@@ -231,6 +232,7 @@ bool platform_warp_pointer(int x, int y) {
   std::lock_guard<std::mutex> hold(warp_lock);
   if (!warp_display && !warp_open_failed) {
     warp_display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+    x11_keep_process(warp_display);
     warp_open_failed = warp_display == nullptr;
   }
   if (!warp_display) return false;

@@ -16,7 +16,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -30,6 +32,83 @@ Display* gl_display = nullptr;          // the window library's connection; wind
 using CopySubBufferFn = void (*)(Display*, GLXDrawable, int, int, int, int);
 CopySubBufferFn copy_sub_buffer = nullptr;
 
+// ---- A window or connection that is gone -------------------------------------------------
+// Xlib ends the process with code 1 on a broken connection and on any protocol error; here
+// both are reported as the window lost, once, and the process goes on to its own shutdown.
+std::atomic<void (*)(bool destroyed)> lost_callback{nullptr};
+std::atomic<bool> lost{false};
+thread_local bool on_window_thread = false;
+
+void report_lost(bool destroyed) {
+  if (lost.exchange(true)) return;
+  if (auto f = lost_callback.load(std::memory_order_acquire)) f(destroyed);
+}
+
+// The window thread has nothing left to do once its connection broke: it waits here, with
+// the connection's lock held, for the shutdown to end the process. Any other thread returns
+// and its request fails.
+void hold_window_thread() {
+  if (!on_window_thread) return;
+  for (;;) {
+    timespec ts{0, 16000000};
+    nanosleep(&ts, nullptr);
+  }
+}
+
+int on_io_error(Display*) {
+  report_lost(false);
+  hold_window_thread();
+  return 0;
+}
+
+void on_io_error_exit(Display*, void*) {
+  report_lost(false);
+  hold_window_thread();
+}
+
+int on_protocol_error(Display* d, XErrorEvent* e) {
+  if (!lost.load()) {
+    char text[160] = "";
+    XGetErrorText(d, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error: %s (request %d.%d, resource 0x%lx)\n", text,
+                 int(e->request_code), int(e->minor_code), e->resourceid);
+  }
+  report_lost(false);
+  return 0;
+}
+
+// ---- Lock states from the server's XKB notifications, on the watching connection --------
+struct LockWatch {
+  int status = 0;  // 0 not started, 1 watching, -1 the server sends no notifications
+  bool reported = false;  // the states at the start were handed on
+  int xkb_event = 0;
+  unsigned locked_mods = 0, indicators = 0;
+  unsigned scroll_bit = 0, num_mask = 0;
+  LockStates states() const {
+    return {(indicators & scroll_bit) != 0, (locked_mods & LockMask) != 0,
+            (locked_mods & num_mask) != 0};
+  }
+} lock_watch;
+
+bool start_lock_watch(Display* d) {
+  int opcode, error, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (!XkbQueryExtension(d, &opcode, &lock_watch.xkb_event, &error, &major, &minor)) return false;
+  XkbSelectEventDetails(d, XkbUseCoreKbd, XkbStateNotify, XkbModifierLockMask, XkbModifierLockMask);
+  XkbSelectEventDetails(d, XkbUseCoreKbd, XkbIndicatorStateNotify, XkbAllIndicatorsMask,
+                        XkbAllIndicatorsMask);
+  XkbStateRec state = {};
+  XkbGetState(d, XkbUseCoreKbd, &state);
+  lock_watch.locked_mods = state.locked_mods;
+  XkbGetIndicatorState(d, XkbUseCoreKbd, &lock_watch.indicators);
+  lock_watch.num_mask = XkbKeysymToModifiers(d, XK_Num_Lock);
+  Atom scroll = XInternAtom(d, "Scroll Lock", True);
+  int index = -1;
+  if (scroll != None && XkbGetNamedIndicator(d, scroll, &index, nullptr, nullptr, nullptr) &&
+      index >= 0 && index < 32)
+    lock_watch.scroll_bit = 1u << index;
+  return true;
+}
+
 // The window thread's wake-up: an event counter any thread may bump.
 int wake_fd() {
   static const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -42,11 +121,26 @@ void platform_init() {
   XInitThreads();
 }
 
+void x11_keep_process(Display* d) {
+  if (d) XSetIOErrorExitHandler(d, on_io_error_exit, nullptr);
+}
+
+void platform_watch_window_loss(void (*on_lost)(bool destroyed)) {
+  lost_callback.store(on_lost, std::memory_order_release);
+  XSetIOErrorHandler(on_io_error);
+  XSetErrorHandler(on_protocol_error);
+}
+
+void platform_window_lost() { report_lost(false); }
+
 bool platform_watch_gl_window() {
   if (key_watch_display) return true;
   gl_display = glXGetCurrentDisplay();
   if (!gl_display) return false;
+  on_window_thread = true;
+  x11_keep_process(gl_display);
   key_watch_display = XOpenDisplay(DisplayString(gl_display));
+  x11_keep_process(key_watch_display);
   // A held key repeats as presses alone; without this X sends a release before each repeat.
   Bool supported = False;
   XkbSetDetectableAutoRepeat(gl_display, True, &supported);
@@ -54,7 +148,7 @@ bool platform_watch_gl_window() {
     XkbSetDetectableAutoRepeat(key_watch_display, True, &supported);
     watched_window = glXGetCurrentDrawable();
     XSelectInput(key_watch_display, Window(watched_window),
-                 KeyPressMask | KeyReleaseMask | ExposureMask);
+                 KeyPressMask | KeyReleaseMask | ExposureMask | StructureNotifyMask);
     XFlush(key_watch_display);
   }
   const char* extensions = glXQueryExtensionsString(gl_display, DefaultScreen(gl_display));
@@ -71,14 +165,39 @@ void platform_gl_present_part(int x, int y, int w, int h) {
   if (copy_sub_buffer) copy_sub_buffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x, y, w, h);
 }
 
-void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)()) {
+void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)(),
+                          void (*on_locks)(LockStates locks)) {
   Display* d = key_watch_display;
   if (!d) return;
+  // The lock watch's round trips wait until the window library's first pass has mapped the
+  // window.
+  static int polls = 0;
+  if (lock_watch.status == 0 && ++polls > 1) lock_watch.status = start_lock_watch(d) ? 1 : -1;
+  if (lock_watch.status == 1 && !lock_watch.reported) {
+    lock_watch.reported = true;
+    on_locks(lock_watch.states());
+  }
   while (XPending(d) > 0) {
     XEvent ev;
     XNextEvent(d, &ev);
+    if (lock_watch.status == 1 && ev.type == lock_watch.xkb_event) {
+      auto* xkb = reinterpret_cast<XkbEvent*>(&ev);
+      LockStates before = lock_watch.states();
+      if (xkb->any.xkb_type == XkbStateNotify) lock_watch.locked_mods = xkb->state.locked_mods;
+      if (xkb->any.xkb_type == XkbIndicatorStateNotify)
+        lock_watch.indicators = xkb->indicators.state;
+      LockStates now = lock_watch.states();
+      if (now.scroll_lock_on != before.scroll_lock_on || now.caps_lock_on != before.caps_lock_on ||
+          now.num_lock_on != before.num_lock_on)
+        on_locks(now);
+      continue;
+    }
     if (ev.type == Expose) {
       if (ev.xexpose.window == watched_window && ev.xexpose.count == 0) on_expose();
+      continue;
+    }
+    if (ev.type == DestroyNotify) {
+      if (ev.xdestroywindow.window == watched_window) report_lost(true);
       continue;
     }
     if (ev.type != KeyPress && ev.type != KeyRelease) continue;

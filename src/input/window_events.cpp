@@ -1,6 +1,6 @@
-// Keys as the window reports them, resolved into the keys the keyboard layer takes: the
-// characters that two keys type with Ctrl, Tab with Shift, Pause and Break, and the close
-// request.
+// The window's own events: keys as the window reports them, resolved into the keys the
+// keyboard layer takes (the characters that two keys type with Ctrl, Tab with Shift, Pause
+// and Break), the close request and the window lost.
 #include "frame/flags.h"
 #include "input/keyboard.h"
 #include "platform/platform_keys.h"
@@ -65,5 +65,13 @@ void on_break_key(bool down) {
 
 void on_close_request() {
   exit_request.fetch_or(1, std::memory_order_release);
+  key_wake_waiters();
+}
+
+void on_window_lost() {
+  // Nothing can be shown or typed any more: the program ends as END would end it, whether
+  // or not it watches for close requests.
+  exit_request.fetch_or(1, std::memory_order_release);
+  quit_request.store(1, std::memory_order_release);
   key_wake_waiters();
 }
