@@ -10,10 +10,12 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=${HOWL_JOBS:-$(nproc)}
 
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config freeglut3-dev libglu1-mesa-dev
-                libgl-dev libx11-dev libxi-dev libsdl2-dev)
+                libgl-dev libx11-dev libxi-dev libsdl2-dev libfreetype-dev)
 # xfonts-base: the message-box library draws its X11 dialogs in a 12-point font that a bare
 # Xvfb does not have (without it the error-box window test sees no dialog).
-TEST_PACKAGES=(libgtest-dev xvfb xdotool imagemagick x11-utils console-data xfonts-base)
+# fonts-dejavu-core: the TrueType files the tests of fonts loaded from files read.
+TEST_PACKAGES=(libgtest-dev xvfb xdotool imagemagick x11-utils console-data xfonts-base
+               fonts-dejavu-core)
 
 # Installs the packages of the given list that are missing (or says how to, without root).
 ensure_packages() {

@@ -274,4 +274,7 @@ void box_fill(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour) {
                    colour, !im->blend_off);
 }
 
-void graphics_reset() { paint_storage_release(); }
+void graphics_reset() {
+  paint_storage_release();
+  font_files_release();
+}

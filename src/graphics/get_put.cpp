@@ -14,6 +14,7 @@
 // from the given element to the array's end.
 #include <atomic>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "frame/error_codes.h"
@@ -21,6 +22,11 @@
 #include "frame/vars.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_internal.h"
+
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+#include <immintrin.h>
+#define HOWL_VECTOR_ROWS 1
+#endif
 
 namespace {
 
@@ -66,6 +72,15 @@ struct Spread {
 };
 const Spread spread;
 
+// The last block decoded from bits or planes: its kind, size and bytes, and its pixels, one
+// byte each, w to a row (program thread only).
+struct Decoded {
+  Kind kind = Kind::Bytes;
+  size_t w = 0, h = 0;
+  std::vector<uint8_t> raw, pixels;
+};
+Decoded decoded;
+
 // Row buffers kept between calls (program thread only).
 std::vector<uint8_t> row_a, row_b;
 
@@ -87,16 +102,67 @@ uint8_t* array_bytes(RtArray* array, int32_t index, int32_t element_size, size_t
   return static_cast<uint8_t*>(array->data) + size_t(offset) * size_t(element_size);
 }
 
-// Applies op(old, new) to n shared bytes at dst from private bytes at src, in the widest
-// aligned relaxed-atomic steps (the display thread may read the page meanwhile).
+#ifdef HOWL_VECTOR_ROWS
+// Sixteen shared bytes read or written by one vector access issued from inline assembly:
+// every byte of it is single-copy atomic, which is what relaxed byte accesses promise, and
+// the compiler can neither split, merge nor drop it (the thread-sanitizer build keeps the
+// plain atomic steps so that the checker sees every access).
+inline __m128i shared_load16(const uint8_t* s) {
+  __m128i v;
+  asm volatile("movdqu %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const char(*)[16]>(s)));
+  return v;
+}
+inline void shared_store16(uint8_t* d, __m128i v) {
+  asm volatile("movdqu %1, %0" : "=m"(*reinterpret_cast<char(*)[16]>(d)) : "x"(v));
+}
+#endif
+
+struct Store {
+  static constexpr bool reads = false;
+  template <typename T> T operator()(T, T s) const { return s; }
+#ifdef HOWL_VECTOR_ROWS
+  __m128i operator()(__m128i, __m128i s) const { return s; }
+#endif
+};
+struct And {
+  static constexpr bool reads = true;
+  template <typename T> T operator()(T d, T s) const { return d & s; }
+#ifdef HOWL_VECTOR_ROWS
+  __m128i operator()(__m128i d, __m128i s) const { return _mm_and_si128(d, s); }
+#endif
+};
+struct Or {
+  static constexpr bool reads = true;
+  template <typename T> T operator()(T d, T s) const { return d | s; }
+#ifdef HOWL_VECTOR_ROWS
+  __m128i operator()(__m128i d, __m128i s) const { return _mm_or_si128(d, s); }
+#endif
+};
+struct Xor {
+  static constexpr bool reads = true;
+  template <typename T> T operator()(T d, T s) const { return d ^ s; }
+#ifdef HOWL_VECTOR_ROWS
+  __m128i operator()(__m128i d, __m128i s) const { return _mm_xor_si128(d, s); }
+#endif
+};
+
+// Applies op(old, new) to n shared bytes at dst from private bytes at src (the display
+// thread may read the page meanwhile): sixteen bytes a step where the processor allows,
+// the rest in the widest aligned relaxed-atomic steps.
 template <typename Op>
-void apply_row(uint8_t* dst, const uint8_t* src, size_t n, Op op) {
+__attribute__((always_inline)) inline void apply_row(uint8_t* dst, const uint8_t* src, size_t n, Op op) {
+#ifdef HOWL_VECTOR_ROWS
+  for (; n >= 16; n -= 16, dst += 16, src += 16) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    shared_store16(dst, Op::reads ? op(shared_load16(dst), s) : s);
+  }
+#endif
   auto step = [&](auto zero) {
     using T = decltype(zero);
     T s;
     std::memcpy(&s, src, sizeof(T));
     std::atomic_ref<T> r(*reinterpret_cast<T*>(dst));
-    r.store(T(op(r.load(std::memory_order_relaxed), s)), std::memory_order_relaxed);
+    r.store(Op::reads ? T(op(r.load(std::memory_order_relaxed), s)) : s, std::memory_order_relaxed);
     dst += sizeof(T);
     src += sizeof(T);
     n -= sizeof(T);
@@ -110,17 +176,57 @@ void apply_row(uint8_t* dst, const uint8_t* src, size_t n, Op op) {
   if (n >= 1) step(uint8_t{});
 }
 
-struct Store { template <typename T> T operator()(T, T s) const { return s; } };
-struct And { template <typename T> T operator()(T d, T s) const { return d & s; } };
-struct Or { template <typename T> T operator()(T d, T s) const { return d | s; } };
-struct Xor { template <typename T> T operator()(T d, T s) const { return d ^ s; } };
+// Applies the action to h rows of w pixel bytes.
+#ifdef HOWL_VECTOR_ROWS
+// Rows of whole 32-byte vectors on processors with AVX2 (one access a 32-pixel row).
+inline bool have_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+template <typename Op>
+__attribute__((target("avx2"))) void apply_rows32(uint8_t* dst, size_t dst_pitch,
+                                                  const uint8_t* src, size_t src_pitch,
+                                                  size_t w, size_t h) {
+  for (size_t r = 0; r < h; ++r, dst += dst_pitch, src += src_pitch)
+    for (size_t i = 0; i < w; i += 32) {
+      __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      char(*d)[32] = reinterpret_cast<char(*)[32]>(dst + i);
+      if constexpr (Op::reads) {
+        __m256i old;
+        asm volatile("vmovdqu %1, %0" : "=x"(old) : "m"(*d));
+        if constexpr (std::is_same_v<Op, And>) s = _mm256_and_si256(old, s);
+        else if constexpr (std::is_same_v<Op, Or>) s = _mm256_or_si256(old, s);
+        else s = _mm256_xor_si256(old, s);
+      }
+      asm volatile("vmovdqu %1, %0" : "=m"(*d) : "x"(s));
+    }
+}
+#endif
 
-void apply_action(uint8_t* dst, const uint8_t* src, size_t n, int32_t action) {
+template <typename Op>
+void apply_rows(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t src_pitch, size_t w,
+                size_t h, Op op) {
+#ifdef HOWL_VECTOR_ROWS
+  if (w % 32 == 0 && have_avx2()) return apply_rows32<Op>(dst, dst_pitch, src, src_pitch, w, h);
+  if (w % 16 == 0) {
+    // Rows of whole vectors (sprites 16, 32, 64 pixels wide): no edges to mind.
+    for (size_t r = 0; r < h; ++r, dst += dst_pitch, src += src_pitch)
+      for (size_t i = 0; i < w; i += 16) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        shared_store16(dst + i, Op::reads ? op(shared_load16(dst + i), s) : s);
+      }
+    return;
+  }
+#endif
+  for (size_t r = 0; r < h; ++r) apply_row(dst + r * dst_pitch, src + r * src_pitch, w, op);
+}
+void apply_action(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t src_pitch, size_t w,
+                  size_t h, int32_t action) {
   switch (action) {
-    case PUT_AND: apply_row(dst, src, n, And{}); break;
-    case PUT_OR: apply_row(dst, src, n, Or{}); break;
-    case PUT_XOR: apply_row(dst, src, n, Xor{}); break;
-    default: apply_row(dst, src, n, Store{}); break;  // PSET, PRESET (already inverted)
+    case PUT_AND: apply_rows(dst, dst_pitch, src, src_pitch, w, h, And{}); break;
+    case PUT_OR: apply_rows(dst, dst_pitch, src, src_pitch, w, h, Or{}); break;
+    case PUT_XOR: apply_rows(dst, dst_pitch, src, src_pitch, w, h, Xor{}); break;
+    default: apply_rows(dst, dst_pitch, src, src_pitch, w, h, Store{}); break;  // PSET, PRESET
   }
 }
 
@@ -266,34 +372,39 @@ void PUT_GRAPHICS(float x, float y, RtArray* array, int32_t index, int32_t eleme
           for (size_t i = 0; i < w; ++i) image_store(dst[i], blend_pixel(row[i], image_load(dst[i])));
         }
       } else {
-        apply_action(reinterpret_cast<uint8_t*>(dst), reinterpret_cast<uint8_t*>(row), 4 * w, action);
+        apply_action(reinterpret_cast<uint8_t*>(dst), 0, reinterpret_cast<uint8_t*>(row), 0, 4 * w, 1, action);
       }
     }
     return;
   }
-  uint8_t mask = uint8_t(im->color_mask);
-  uint64_t mask8 = 0x0101010101010101ull * mask;
-  uint8_t* pix = row_buffer(row_b, w + 8);
-  for (size_t r = 0; r < h; ++r) {
-    const uint8_t* src = block + r * rb;
-    const uint8_t* values = src;
-    if (k != Kind::Bytes) {
-      decode_row(k, src, w, pix);
-      values = pix;
-    } else if (action == PUT_PRESET || mask != 0xFF) {
-      std::memcpy(pix, src, w);
-      values = pix;
-    }
-    if (action == PUT_PRESET || (k == Kind::Bytes && mask != 0xFF)) {
-      uint64_t flip = action == PUT_PRESET ? mask8 : 0;
-      for (size_t i = 0; i < w; i += 8) {
-        uint64_t v;
-        std::memcpy(&v, pix + i, 8);
-        v = (v ^ flip) & mask8;
-        std::memcpy(pix + i, &v, 8);
-      }
-    }
-    uint8_t* dst = im->pixels + (y0 + r) * im->width + x0;
-    apply_action(dst, values, w, action);
+  uint8_t* dst = im->pixels + y0 * im->width + x0;
+  if (k == Kind::Bytes && action != PUT_PRESET) {
+    apply_action(dst, im->width, block, rb, w, h, action);
+    return;
   }
+  // Blocks in bits or planes are turned into pixel bytes once and kept with a copy of their
+  // bytes: a program that PUTs one sprite again and again pays for the decoding once.
+  size_t size = rb * h;
+  if (decoded.kind != k || decoded.w != w || decoded.h != h || decoded.raw.size() != size ||
+      std::memcmp(decoded.raw.data(), block, size) != 0) {
+    decoded.kind = k;
+    decoded.w = w;
+    decoded.h = h;
+    decoded.raw.assign(block, block + size);
+    decoded.pixels.resize(w * h + 8);
+    uint8_t* row = row_buffer(row_b, w + 8);
+    for (size_t r = 0; r < h; ++r) {
+      if (k == Kind::Bytes) std::memcpy(row, block + r * rb, w);
+      else decode_row(k, block + r * rb, w, row);
+      std::memcpy(decoded.pixels.data() + r * w, row, w);
+    }
+  }
+  const uint8_t* values = decoded.pixels.data();
+  if (action == PUT_PRESET) {
+    uint8_t* flipped = row_buffer(row_a, w * h);
+    uint8_t mask = uint8_t(im->color_mask);
+    for (size_t i = 0; i < w * h; ++i) flipped[i] = uint8_t(~values[i] & mask);
+    values = flipped;
+  }
+  apply_action(dst, im->width, values, w, w, h, action);
 }

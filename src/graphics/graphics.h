@@ -286,3 +286,27 @@ constexpr int32_t TILE_BORDER_GIVEN = 4;
 constexpr int32_t TILE_BACKGROUND_GIVEN = 8;
 void PAINT_TILE(float x, float y, RtString* tile, uint32_t border, RtString* background,
                 int32_t flags);
+
+// ---- Fonts from files ----------------------------------------------------------------------
+// TrueType and OpenType fonts loaded at a pixel height become font numbers 32 and up, which
+// set_font selects for a page; PRINT and text at a point then draw them (a coverage map:
+// blended by coverage on 32-bit pages, every covered pixel set on palette pages, on pages
+// with blending off and for fonts loaded SHARP). A font whose characters all have one width,
+// or one loaded FIXED, is fixed-width (font_width gives its cell, the widest of
+// characters 32-126); any other is variable-width (font_width 0).
+
+constexpr int32_t FONT_FILE_MIN_HEIGHT = 1;
+constexpr int32_t FONT_FILE_MAX_HEIGHT = 512;
+constexpr uint32_t FONT_SHARP = 8;  // font_metrics flag: glyphs without grey levels
+// Loads a font file ("\" is a separator) at a pixel height (the font's ascender to its
+// descender). options (passed bit 0): words FIXED and SHARP, in any case,
+// separated by blanks or commas. Returns the font number. A missing file is error 53 (76
+// when its folder is missing, 70 when it cannot be read), a file that is not a scalable
+// font, a height outside 1-512, an unknown option or all 17 numbers in use error 5.
+int32_t font_file_open(RtString* file, int32_t pixel_height, RtString* options, int32_t passed);
+// Frees a loaded font: a number that is not one is error 258; a font that an image still
+// uses is error 5.
+void font_file_close(int32_t font);
+// Pixel width of a text in a font (passed 0: the write page's font): error 258 for a font
+// that does not exist. The text is not freed.
+int32_t text_pixel_width(RtString* text, int32_t font, int32_t passed);

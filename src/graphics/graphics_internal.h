@@ -45,3 +45,10 @@ inline void put_pixel(RtImage* im, int32_t x, int32_t y, uint32_t colour) {
 
 // Releases the flood fill's work storage.
 void paint_storage_release();
+
+// Draws text bytes in a font loaded from a file with the first character's top-left corner
+// at (x, y), cut to the surface and `clip`; false (nothing drawn) when the font is not one.
+bool loaded_font_text(RtImage* im, uint32_t font, const uint8_t* text, int64_t n, int64_t x,
+                      int64_t y, const GlyphPen& pen, const ClipRect& clip);
+// Frees every loaded font.
+void font_files_release();

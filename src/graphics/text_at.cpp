@@ -23,7 +23,15 @@ void print_at_point(float x, float y, RtString* text, int32_t image, int32_t fla
   if (!map_user_point(im, x, y, &px, &py)) return;
   ClipRect clip = drawing_box(im);
   uint32_t font = im->font;
-  if (font >= uint32_t(FONT_COUNT) || !font_glyph(font, 0)) return;  // loaded fonts: none yet
+  if (font >= 32) {
+    // A text far to the left (further than any text can reach) or past the viewport draws
+    // nothing; the rest is cut by the drawing.
+    if (px < -1e15 || px > clip.x2 || py < -1e15 || py > clip.y2) return;
+    loaded_font_text(im, font, text->text, text->len, int64_t(px), int64_t(py),
+                     GlyphPen{im->fore_color, im->back_color, im->print_mode}, clip);
+    return;
+  }
+  if (font >= uint32_t(FONT_COUNT) || !font_glyph(font, 0)) return;
   int32_t fw = font_metrics[font].width, fh = font_metrics[font].height;
   // Rows and columns that miss the viewport are skipped before any glyph is drawn.
   if (py + fh <= clip.y1 || py > clip.y2) return;

@@ -216,9 +216,15 @@ void rect_xor(RtImage* im, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t 
   }
 }
 
+LoadedFontHooks loaded_font_hooks{nullptr, nullptr};
+
 void glyph_draw(RtImage* im, uint32_t font, uint8_t code, int32_t x, int32_t y,
                 const GlyphPen& pen, const ClipRect& clip) {
   if (!drawable(im) || font >= uint32_t(FONT_COUNT)) return;
+  if (font >= 32) {
+    if (loaded_font_hooks.draw) loaded_font_hooks.draw(im, font, code, x, y, pen, clip);
+    return;
+  }
   const uint8_t* g = font_glyph(font, code);
   if (!g) return;
   int32_t fw = font_metrics[font].width, fh = font_metrics[font].height;

@@ -75,3 +75,14 @@ struct GlyphPen {
 // built in draws nothing. The glyph occupies font_metrics[font].width x height pixels.
 void glyph_draw(RtImage* surface, uint32_t font, uint8_t code, int32_t x, int32_t y,
                 const GlyphPen& pen, const ClipRect& clip);
+
+// Fonts loaded from files (numbers 32 and up) are rasterised above this layer; the loader
+// installs these when it loads a font, and glyph_draw and text output reach such fonts
+// through them. `advance` is a character's pixel width; `draw` draws one character as
+// glyph_draw does (its cell is advance x font height).
+struct LoadedFontHooks {
+  int32_t (*advance)(uint32_t font, uint32_t code);
+  void (*draw)(RtImage* surface, uint32_t font, uint32_t code, int32_t x, int32_t y,
+               const GlyphPen& pen, const ClipRect& clip);
+};
+extern LoadedFontHooks loaded_font_hooks;

@@ -32,10 +32,13 @@ inline int32_t step_width(const RtImage* im) {
   return fw > 0 ? fw : 1;
 }
 
-// The pixel width of one character of the write page's font.
-int32_t glyph_width(const RtImage* im) {
+// The pixel width of a character in the write page's font (a loaded variable-width font
+// gives each character its own).
+int32_t glyph_width(const RtImage* im, uint32_t code = ' ') {
   int32_t fw = font_width_of(im);
-  return fw > 0 ? fw : 8;
+  if (fw > 0) return fw;
+  if (im->font >= 32 && loaded_font_hooks.advance) return loaded_font_hooks.advance(im->font, code);
+  return 8;
 }
 
 // Last column of a line: the cursor value a held line end shows.
@@ -53,10 +56,10 @@ bool past_line_end(const RtImage* im) {
 // Draws one character and advances; returns true when the line end wrapped.
 bool put_char(RtImage* im, uint32_t code, bool newline, bool more) {
   if (font_width_of(im) == 0 && !im->is_text &&
-      int32_t(col_of(im)) + glyph_width(im) > im->width)
+      int32_t(col_of(im)) + glyph_width(im, code) > im->width)
     line_end(im);
   put_glyph(im, code);
-  set_col(im, col_of(im) + (font_width_of(im) == 0 && !im->is_text ? glyph_width(im) : 1));
+  set_col(im, col_of(im) + (font_width_of(im) == 0 && !im->is_text ? glyph_width(im, code) : 1));
   if (!past_line_end(im)) return false;
   if (newline || more) {
     line_end(im);
@@ -210,7 +213,7 @@ void put_glyph(RtImage* im, uint32_t code) {
     return;
   }
   int32_t fw = font_width_of(im), fh = font_height_of(im);
-  int64_t x0 = int64_t(col - 1) * fw, y0 = int64_t(row - 1) * fh;
+  int64_t x0 = int64_t(col - 1) * (fw > 0 ? fw : 1), y0 = int64_t(row - 1) * fh;
   if (x0 < 0 || y0 < 0 || x0 >= im->width || y0 >= im->height) return;
   glyph_draw(im, im->font, uint8_t(code), int32_t(x0), int32_t(y0),
              GlyphPen{im->fore_color, im->back_color, im->print_mode}, surface_rect(im));
@@ -268,7 +271,12 @@ void print_fit(RtString* text) {
   }
   bool wide = font_metrics[im->font < FONT_COUNT ? im->font : 16].flags & FONT_WIDE_CHARS;
   int64_t chars = wide ? text->len / 4 : text->len;
-  if (int64_t(im->cursor_col - 1) * step_width(im) + chars * glyph_width(im) > im->width)
+  int64_t pixels = chars * glyph_width(im);
+  if (font_width_of(im) == 0 && !wide) {
+    pixels = 0;
+    for (int32_t i = 0; i < text->len; ++i) pixels += glyph_width(im, text->text[i]);
+  }
+  if (int64_t(im->cursor_col - 1) * step_width(im) + pixels > im->width)
     new_line();
 }
 

@@ -85,7 +85,7 @@ TEST_F(GetPut, RoundTripAndXorTwiceOnEveryPageKind) {
     const RtImage* im = write_page;
     for (int32_t y = 0; y < im->height && y < 48; ++y)
       for (int32_t x = 0; x < 64; ++x) pixel_write(x, y, uint32_t(rng()));
-    for (int32_t w : {1, 7, 8, 9, 17}) {
+    for (int32_t w : {1, 7, 8, 9, 16, 17, 32}) {
       int32_t h = 5;
       RtArray* a = array_new(1, 200, 4);  // LONG elements, lower bound 1
       GET_GRAPHICS(3, 4, float(3 + w - 1), float(4 + h - 1), a, 1, 4, 0);
