@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/errors.h"
+#include "frame/tables.h"
 #include "screen/screen.h"
 
 namespace {
@@ -45,7 +46,7 @@ void* scratch_area(size_t n) {
     if (scratch.area) {
       if (scratch.retired_count == scratch.retired_capacity) {
         size_t cap = scratch.retired_capacity ? scratch.retired_capacity * 2 : 8;
-        auto* list = static_cast<uint8_t**>(std::realloc(scratch.retired, cap * sizeof(uint8_t*)));
+        uint8_t** list = table_resize(scratch.retired, cap, 0);
         if (!list) scratch_exhausted();
         scratch.retired = list;
         scratch.retired_capacity = cap;
