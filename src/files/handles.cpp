@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "files/file_internal.h"
 #include "frame/errors.h"
 #include "frame/events.h"
+#include "frame/flags.h"
 #include "platform/platform.h"
 #include "strings/strings.h"
 
@@ -32,6 +34,7 @@ uint32_t map_size = 0;
 uint64_t next_open_id = 0;
 uint64_t last_read = 0;
 bool hooks_installed = false;
+std::thread::id program_thread;  // the thread that opened the first file
 uint32_t held_writes = 0;  // buffers with bytes not yet on disk
 
 // The flush clock: a thread that, while any write is held, asks every 50 ms for the
@@ -334,7 +337,9 @@ void release_record(int32_t r) {
 void install_hooks() {
   if (hooks_installed) return;
   hooks_installed = true;
+  program_thread = std::this_thread::get_id();
   events_set_output_flush(files_flush_writes);
+  events_set_exit_flush(files_flush_at_exit);
   field_install_hooks();
 }
 
@@ -684,6 +689,21 @@ void files_flush_writes() {
   disarm_flush_clock();
   // Bytes that could not be written are reported at the next statement check.
   if (first_failure != FILE_OK) raise_error(status_error(first_failure));
+}
+
+void files_flush_at_exit() {
+  auto parked = [] { return (threads_finished.load(std::memory_order_acquire) & 1) != 0; };
+  if (std::this_thread::get_id() != program_thread && !parked()) {
+    // The buffers are the program thread's: ask it to write them out at its next statement
+    // check (its waits hold nothing back) and give it a second to do so.
+    request_output_flush();
+    for (int ms = 0; ms < 1000 && flush_armed.load(std::memory_order_acquire) != 0; ms++) {
+      if (parked()) break;
+      platform_sleep_ms(1);
+    }
+    if (!parked()) return;
+  }
+  files_flush_writes();
 }
 
 void files_close_all() {

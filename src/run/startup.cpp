@@ -15,6 +15,7 @@
 #include "input/mouse.h"
 #include "input/timing.h"
 #include "platform/platform.h"
+#include "platform/platform_signals.h"
 #include "run/program.h"
 #include "screen/screen.h"
 #include "strings/strings.h"
@@ -44,6 +45,13 @@ void shutdown_process() {
   // The program thread has parked: its files are closed here, on this thread.
   files_close_all();
   platform_exit(0);
+}
+
+void watch_termination_signals() {
+  // The window's close button takes the same path: the close request and the wake of
+  // everything waiting for keys; an untrapped request ends the display loop, whose
+  // shutdown closes the files and exits 0.
+  platform_watch_termination([] { window_event_hook(1, 0, 0); });
 }
 
 void program_thread_begin() {
@@ -87,6 +95,7 @@ void runtime_reset() {
 int runtime_main(int argc, char** argv, ProgramMain program) {
   program_main = program;
   platform_init();
+  watch_termination_signals();
   window_prepare();  // before any thread reads the environment
   // The window follows the frame size and cannot be resized (follow_frame 1, resize_mode 0).
   enter_module_directory();
