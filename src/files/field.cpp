@@ -132,13 +132,9 @@ void FIELD(int32_t n, std::initializer_list<FieldItem> items) {
       return raise_error(ERR_FIELD_OVERFLOW);
     RtString* s = item.variable;
     unbind(s);
-    auto* b = static_cast<FieldBinding*>(file_alloc(nullptr, sizeof(FieldBinding), CRITICAL_FILE_BUFFERS));
+    FieldBinding* b = table_resize<FieldBinding>(nullptr, 1, CRITICAL_FILE_BUFFERS);
     *b = {n, f.open_id, uint64_t(item.width), offset};
-    if (f.field_count == f.field_capacity) {
-      f.field_capacity = f.field_capacity ? f.field_capacity * 2 : 8;
-      f.field_list = static_cast<RtString**>(
-          file_alloc(f.field_list, f.field_capacity * sizeof(RtString*), CRITICAL_FILE_BUFFERS));
-    }
+    table_grow_doubling(f.field_list, f.field_capacity, f.field_count, CRITICAL_FILE_BUFFERS, 8u);
     f.field_list[f.field_count++] = s;
     s->field_binding = b;
     refresh(f);

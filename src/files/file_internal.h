@@ -7,6 +7,7 @@
 
 #include "files/files.h"
 #include "frame/error_codes.h"
+#include "frame/tables.h"
 #include "platform/platform_files.h"
 
 struct LockedRange {
@@ -55,8 +56,6 @@ constexpr uint32_t FILE_BUFFER_SIZE = 65536;
 extern RtFile* file_table;
 extern FileHandle* handle_table;
 extern uint32_t file_table_size;
-
-void* file_alloc(void* old, size_t bytes, int critical);
 
 // The usual mapping of a status to a BASIC error: FILE_BAD_RECORD 258, FILE_NO_ACCESS 54,
 // FILE_NEGATIVE 5, FILE_DENIED 70, anything else 75.

@@ -175,6 +175,11 @@ uint64_t file_bytes_read();
 
 // ---- Process ----------------------------------------------------------------------------
 void files_flush_writes();  // writes every held buffer out (program thread)
+// A critical error is about to end the process: every held buffer is written out. From
+// another thread than the program's, the program thread is asked to do it (at its next
+// statement check) and given up to a second, so the two never touch the buffers at once;
+// once the program thread has parked, the caller writes them itself.
+void files_flush_at_exit();
 void files_close_all();     // END and the shutdown: every file, lowest number first
 void files_reset();         // tests: close everything, empty tables, open_id from 0
 

@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "files/file_internal.h"
 #include "frame/errors.h"
 #include "frame/events.h"
+#include "frame/flags.h"
 #include "platform/platform_threads.h"
 #include "strings/strings.h"
 
@@ -32,6 +34,7 @@ uint32_t map_size = 0;
 uint64_t next_open_id = 0;
 uint64_t last_read = 0;
 bool hooks_installed = false;
+std::thread::id program_thread;  // the thread that opened the first file
 uint32_t held_writes = 0;  // buffers with bytes not yet on disk
 
 // The flush clock: a thread that, while any write is held, asks every 50 ms for the
@@ -149,7 +152,7 @@ int32_t ordinary_read(int32_t record, uint8_t* out, uint64_t count, uint64_t* go
       f.position += n;
       return status;
     }
-    if (!h.data) h.data = static_cast<uint8_t*>(file_alloc(nullptr, FILE_BUFFER_SIZE, CRITICAL_FILE_BUFFERS));
+    if (!h.data) h.data = table_resize<uint8_t>(nullptr, FILE_BUFFER_SIZE, CRITICAL_FILE_BUFFERS);
     uint64_t n;
     h.kind = BUFFER_EMPTY;
     status = direct_read(h, f.position, h.data, FILE_BUFFER_SIZE, &n);
@@ -187,7 +190,7 @@ int32_t ordinary_write(int32_t record, const uint8_t* data, uint64_t count, uint
     f.position += *put;
     return status;
   }
-  if (!h.data) h.data = static_cast<uint8_t*>(file_alloc(nullptr, FILE_BUFFER_SIZE, CRITICAL_FILE_BUFFERS));
+  if (!h.data) h.data = table_resize<uint8_t>(nullptr, FILE_BUFFER_SIZE, CRITICAL_FILE_BUFFERS);
   std::memcpy(h.data, data, size_t(count));
   h.kind = BUFFER_WRITE;
   h.start = f.position;
@@ -216,7 +219,7 @@ int32_t ordinary_fill(int32_t record) {
     h.held_at = f.position;
     return FILE_OK;
   }
-  if (!h.data) h.data = static_cast<uint8_t*>(file_alloc(nullptr, FILE_BUFFER_SIZE, CRITICAL_FILE_BUFFERS));
+  if (!h.data) h.data = table_resize<uint8_t>(nullptr, FILE_BUFFER_SIZE, CRITICAL_FILE_BUFFERS);
   status = direct_read(h, f.position, h.data, FILE_BUFFER_SIZE, &n);
   if (status != FILE_OK) return status;
   if (n == 0) return FILE_END;
@@ -300,10 +303,9 @@ int32_t take_record() {
   } else {
     if (file_table_size == UINT32_MAX / 2) critical_error(CRITICAL_FILE_TABLES);
     uint32_t size = file_table_size ? file_table_size * 2 : 16;
-    file_table = static_cast<RtFile*>(file_alloc(file_table, size * sizeof(RtFile), CRITICAL_FILE_TABLES));
-    handle_table = static_cast<FileHandle*>(
-        file_alloc(handle_table, size * sizeof(FileHandle), CRITICAL_FILE_TABLES));
-    free_stack = static_cast<int32_t*>(file_alloc(free_stack, size * sizeof(int32_t), CRITICAL_FILE_TABLES));
+    file_table = table_resize(file_table, size, CRITICAL_FILE_TABLES);
+    handle_table = table_resize(handle_table, size, CRITICAL_FILE_TABLES);
+    free_stack = table_resize(free_stack, size, CRITICAL_FILE_TABLES);
     free_capacity = size;
     for (uint32_t i = file_table_size; i < size; i++) {
       std::memset(&file_table[i], 0, sizeof(RtFile));
@@ -335,7 +337,9 @@ void release_record(int32_t r) {
 void install_hooks() {
   if (hooks_installed) return;
   hooks_installed = true;
+  program_thread = std::this_thread::get_id();
   events_set_output_flush(files_flush_writes);
+  events_set_exit_flush(files_flush_at_exit);
   field_install_hooks();
 }
 
@@ -424,12 +428,6 @@ int32_t lock_range(int64_t first, int64_t last, uint64_t* start, uint64_t* lengt
 }
 
 }  // namespace
-
-void* file_alloc(void* old, size_t bytes, int critical) {
-  void* p = std::realloc(old, bytes ? bytes : 1);
-  if (!p) critical_error(critical);
-  return p;
-}
 
 int status_error(int32_t status) {
   switch (status) {
@@ -609,11 +607,7 @@ int32_t file_lock(int32_t record, int64_t first, int64_t last) {
   }
   int s = pf_lock_range(h.fd, f.can_write, start, length);
   if (s != 0) return s == PF_NEGATIVE ? FILE_NEGATIVE : s == PF_DENIED ? FILE_DENIED : FILE_IO_ERROR;
-  if (h.lock_count == h.lock_capacity) {
-    h.lock_capacity = h.lock_capacity ? h.lock_capacity * 2 : 4;
-    h.locks = static_cast<LockedRange*>(
-        file_alloc(h.locks, h.lock_capacity * sizeof(LockedRange), CRITICAL_FILE_BUFFERS));
-  }
+  table_grow_doubling(h.locks, h.lock_capacity, h.lock_count, CRITICAL_FILE_BUFFERS, 4u);
   h.locks[h.lock_count++] = {start, length};
   go_direct(record);  // a program that locks shares the file
   return FILE_OK;
@@ -651,7 +645,7 @@ void grow_map(int32_t n) {
   if (uint32_t(n) > map_size) {
     uint32_t size = map_size ? map_size : 16;
     while (size < uint32_t(n)) size = size > UINT32_MAX / 2 ? uint32_t(n) : size * 2;
-    number_map = static_cast<int32_t*>(file_alloc(number_map, size * sizeof(int32_t), CRITICAL_FILE_TABLES));
+    number_map = table_resize(number_map, size, CRITICAL_FILE_TABLES);
     for (uint32_t i = map_size; i < size; i++) number_map[i] = -1;
     map_size = size;
   }
@@ -695,6 +689,21 @@ void files_flush_writes() {
   disarm_flush_clock();
   // Bytes that could not be written are reported at the next statement check.
   if (first_failure != FILE_OK) raise_error(status_error(first_failure));
+}
+
+void files_flush_at_exit() {
+  auto parked = [] { return (threads_finished.load(std::memory_order_acquire) & 1) != 0; };
+  if (std::this_thread::get_id() != program_thread && !parked()) {
+    // The buffers are the program thread's: ask it to write them out at its next statement
+    // check (its waits hold nothing back) and give it a second to do so.
+    request_output_flush();
+    for (int ms = 0; ms < 1000 && flush_armed.load(std::memory_order_acquire) != 0; ms++) {
+      if (parked()) break;
+      platform_sleep_ms(1);
+    }
+    if (!parked()) return;
+  }
+  files_flush_writes();
 }
 
 void files_close_all() {

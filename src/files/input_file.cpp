@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "files/file_internal.h"
 #include "frame/errors.h"
@@ -153,24 +154,31 @@ void read_number(SeqReader& in, NumberField& n) {
   if (n.digits.size() > 256) n.overflow = true;
 }
 
+// Above this decimal exponent a value has more than 20 integer digits: beyond any integer
+// target, whatever its digits.
+constexpr int64_t INTEGER_EXPONENT_LIMIT = 19;
+
 // The digit string of the integer part (no leading zeros), and whether the dropped
-// fraction rounds it up (to nearest, ties to even).
+// fraction rounds it up (to nearest, ties to even). The exponent is at most
+// INTEGER_EXPONENT_LIMIT, so the work is bounded by the field's own digits.
 std::string integer_part(const NumberField& n, bool* round_up) {
   *round_up = false;
-  if (n.digits.empty()) return "";
-  std::string whole, fraction;
-  if (n.exponent < 0) {
-    fraction = std::string(size_t(-n.exponent - 1), '0') + n.digits;
+  // Below 0.1 nothing rounds up to 1: the first digit of the fraction is a zero.
+  if (n.digits.empty() || n.exponent < -1) return "";
+  std::string whole;
+  std::string_view fraction;
+  if (n.exponent == -1) {
+    fraction = n.digits;
   } else {
     size_t k = size_t(n.exponent + 1);
     whole = n.digits.substr(0, k);
     if (whole.size() < k) whole.append(k - whole.size(), '0');
-    if (n.digits.size() > k) fraction = n.digits.substr(k);
+    if (n.digits.size() > k) fraction = std::string_view(n.digits).substr(k);
   }
   if (!fraction.empty()) {
     if (fraction[0] > '5') *round_up = true;
     else if (fraction[0] == '5') {
-      bool more = fraction.find_first_not_of('0', 1) != std::string::npos;
+      bool more = fraction.find_first_not_of('0', 1) != std::string_view::npos;
       int last = whole.empty() ? 0 : whole.back() - '0';
       *round_up = more || (last & 1);
     }
@@ -246,6 +254,7 @@ void input_number(SeqReader& in, void* target, int32_t type) {
     magnitude = n.radix_value;
   } else if (!n.digits.empty()) {
     negative = n.negative;
+    if (n.exponent > INTEGER_EXPONENT_LIMIT) return raise_error(ERR_OVERFLOW);
     bool round_up;
     std::string whole = integer_part(n, &round_up);
     // Beyond 2^64 nothing fits; within it the exact value is computed in 128 bits.

@@ -117,7 +117,7 @@ void OPEN(RtString* name, OpenMode mode, OpenAccess access, OpenLock lock, int32
   f.column = 1;
   if (mode == OPEN_RANDOM) {
     f.record_length = length_set ? uint64_t(record_length) : 128;
-    f.record_buffer = static_cast<uint8_t*>(file_alloc(nullptr, size_t(f.record_length), CRITICAL_FILE_BUFFERS));
+    f.record_buffer = table_resize<uint8_t>(nullptr, size_t(f.record_length), CRITICAL_FILE_BUFFERS);
     std::memset(f.record_buffer, 0, size_t(f.record_length));
   } else {
     f.record_length = 128;
@@ -413,7 +413,7 @@ void GET_STRING(int32_t n, int64_t position, int32_t given, RtString* target) {
     offset = numbered_offset(f, position);
     if (offset < 0) return;
   }
-  auto* record = static_cast<uint8_t*>(file_alloc(nullptr, size_t(length), CRITICAL_FILE_BUFFERS));
+  uint8_t* record = table_resize<uint8_t>(nullptr, size_t(length), CRITICAL_FILE_BUFFERS);
   int32_t status = file_read(r, offset, record, int64_t(length));
   uint64_t got = file_last_read();
   if (status == FILE_END) status = FILE_OK;

@@ -135,6 +135,7 @@ void raise_error(int n) {
   std::string title, text;
   if (immediate_critical(n, &title, &text)) {
     platform_message_box(BoxKind::ok, title, text);
+    flush_output_at_exit();  // held file writes are not lost
     platform_exit(0);
   }
   if (pending_error.load(std::memory_order_relaxed) != 0) return;
@@ -150,6 +151,7 @@ void error_report() {
   std::string text = error_report_text(n, line);
   if (error_is_critical(n)) {
     platform_message_box(BoxKind::ok, title, text);
+    flush_output_at_exit();  // held file writes are not lost
     platform_exit(0);
   }
   if (platform_message_box(BoxKind::yes_no_system_modal, title, text) == BoxAnswer::yes) {
@@ -162,6 +164,7 @@ void error_report() {
 
 void critical_error(int n) {
   raise_error(n);
+  flush_output_at_exit();  // held file writes are not lost
   platform_exit(0);
 }
 

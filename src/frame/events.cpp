@@ -64,6 +64,17 @@ void flush_held_output() {
   if (flush) flush();
 }
 
+namespace {
+std::atomic<void (*)()> exit_flush{nullptr};
+}  // namespace
+
+void events_set_exit_flush(void (*flush)()) { exit_flush.store(flush, std::memory_order_release); }
+
+void flush_output_at_exit() {
+  auto flush = exit_flush.exchange(nullptr, std::memory_order_acq_rel);  // once
+  if (flush) flush();
+}
+
 void request_output_flush() {
   output_flush_due.store(1, std::memory_order_release);
   event_pending.store(1, std::memory_order_release);

@@ -25,6 +25,10 @@ void dispatch_events();
 void events_set_output_flush(void (*flush)());
 void flush_held_output();
 void request_output_flush();
+// The same output when the process ends abruptly (a critical error), from any thread: the
+// holder's exit flush runs once, just before the exit.
+void events_set_exit_flush(void (*flush)());
+void flush_output_at_exit();
 
 // Program thread only, when the process ends: marks the thread finished (threads_finished
 // bit 0) and sleeps for good; the display thread's shutdown exits the process.

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdlib>
+#include <new>
 
 #include "frame/errors.h"
 
@@ -29,4 +30,18 @@ void table_grow_doubling(T*& table, Count& capacity, Count count, int error, Cou
   Count grown = capacity ? capacity * 2 : first;
   table = table_resize(table, size_t(grown), error);
   capacity = grown;
+}
+
+// The same growth for records that cannot be moved as bytes (atomic words, read by other
+// threads): a new table of `entries` records, each set up by `clear`, the first `kept`
+// copied over by `copy`, the old table deleted (the caller keeps the readers away meanwhile).
+// A failure is the critical error `error`.
+template <typename T, typename Clear, typename Copy>
+T* table_regrow(T* table, size_t kept, size_t entries, int error, Clear clear, Copy copy) {
+  T* grown = new (std::nothrow) T[entries];
+  if (!grown) critical_error(error);
+  for (size_t i = 0; i < entries; i++) clear(grown[i]);
+  for (size_t i = 0; i < kept; i++) copy(grown[i], table[i]);
+  delete[] table;
+  return grown;
 }

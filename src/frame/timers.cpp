@@ -8,6 +8,7 @@
 #include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
+#include "frame/tables.h"
 #include "platform/platform_threads.h"
 
 RtTimer* timer_table = nullptr;
@@ -63,14 +64,9 @@ void grow_table(int needed) {
   }
   int capacity = timer_capacity ? timer_capacity * 2 : 1;
   while (capacity < needed) capacity *= 2;
-  RtTimer* grown = new (std::nothrow) RtTimer[capacity];
-  if (!grown) critical_error(ERR_CRITICAL_OUT_OF_MEMORY);
-  for (int i = 0; i < capacity; i++) clear_record(grown[i]);
-  for (int i = 0; i < timer_count.load(std::memory_order_relaxed); i++) copy_record(grown[i], timer_table[i]);
-  RtTimer* old = timer_table;
-  timer_table = grown;
+  timer_table = table_regrow(timer_table, size_t(timer_count.load(std::memory_order_relaxed)),
+                             size_t(capacity), ERR_CRITICAL_OUT_OF_MEMORY, clear_record, copy_record);
   timer_capacity = capacity;
-  delete[] old;
   if (handshake) timer_pause.store(0, std::memory_order_release);
 }
 

@@ -6,6 +6,7 @@
 
 #include "frame/error_codes.h"
 #include "frame/errors.h"
+#include "frame/tables.h"
 #include "screen/screen.h"
 
 namespace {
@@ -41,8 +42,7 @@ void* scratch_area(size_t n) {
     if (scratch.area) {
       if (scratch.retired_count == scratch.retired_capacity) {
         size_t cap = scratch.retired_capacity ? scratch.retired_capacity * 2 : 8;
-        auto* list = static_cast<uint8_t**>(std::realloc(scratch.retired, cap * sizeof(uint8_t*)));
-        if (!list) critical_error(CRITICAL_MEMORY_SCRATCH);
+        uint8_t** list = table_resize(scratch.retired, cap, CRITICAL_MEMORY_SCRATCH);
         scratch.retired = list;
         scratch.retired_capacity = cap;
       }

@@ -18,6 +18,7 @@
 #include "frame/errors.h"
 #include "frame/events.h"
 #include "frame/flags.h"
+#include "frame/tables.h"
 #include "input/keyboard.h"
 #include "input/line_input_internal.h"
 #include "input/timing.h"
@@ -392,19 +393,13 @@ void input_list_reserve(int32_t count) {
   if (count <= list_capacity) return;
   int64_t capacity = list_capacity;
   while (capacity < count) capacity *= 2;
-  auto* types = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * size_t(capacity + 1)));
-  auto* targets = static_cast<void**>(std::malloc(sizeof(void*) * size_t(capacity + 1)));
-  if (!types || !targets || capacity > INT32_MAX - 1) {
-    std::free(types);
-    std::free(targets);
-    critical_error(CRITICAL_INPUT_LIST);
-    return;
-  }
-  std::memcpy(types, input_types, sizeof(int32_t) * size_t(list_capacity + 1));
-  std::memcpy(targets, input_targets, sizeof(void*) * size_t(list_capacity + 1));
-  if (list_on_heap) {
-    std::free(input_types);
-    std::free(input_targets);
+  if (capacity > INT32_MAX - 1) critical_error(CRITICAL_INPUT_LIST);
+  // The first tables are static: their entries are copied into the first heap tables.
+  int32_t* types = table_resize(list_on_heap ? input_types : nullptr, size_t(capacity + 1), CRITICAL_INPUT_LIST);
+  void** targets = table_resize(list_on_heap ? input_targets : nullptr, size_t(capacity + 1), CRITICAL_INPUT_LIST);
+  if (!list_on_heap) {
+    std::memcpy(types, input_types, sizeof(int32_t) * size_t(list_capacity + 1));
+    std::memcpy(targets, input_targets, sizeof(void*) * size_t(list_capacity + 1));
   }
   input_types = types;
   input_targets = targets;

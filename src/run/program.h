@@ -28,6 +28,10 @@ void runtime_startup();
 // per-thread setting) and the division-by-zero handler.
 void program_thread_begin();
 
+// SIGTERM, SIGHUP and SIGINT become the close request of the window's close button (the
+// normal shutdown: files closed, exit 0). runtime_main installs it first thing.
+void watch_termination_signals();
+
 // Tests: every subsystem's tables and words back at their start-up state. Every harness
 // calls it before setting up what it tests.
 void runtime_reset();

@@ -19,6 +19,7 @@
 #include "platform/platform_console.h"
 #include "platform/platform_dialogs.h"
 #include "platform/platform_process.h"
+#include "platform/platform_signals.h"
 #include "platform/platform_threads.h"
 #include "platform/platform_window.h"
 #include "run/program.h"
@@ -53,6 +54,13 @@ void shutdown_process() {
   // The program thread has parked: its files are closed here, on this thread.
   files_close_all();
   platform_exit(0);
+}
+
+void watch_termination_signals() {
+  // The window's close button takes the same path: the close request and the wake of
+  // everything waiting for keys; an untrapped request ends the display loop, whose
+  // shutdown closes the files and exits 0.
+  platform_watch_termination(on_close_request);
 }
 
 void program_thread_begin() {
@@ -101,6 +109,7 @@ int runtime_main(int argc, char** argv, ProgramMain program, const char* about) 
   program_main = program;
   platform_init();
   if (int code = runtime_preflight(argc, argv, about); code >= 0) return code;
+  watch_termination_signals();
   window_prepare();  // before any thread reads the environment
   // The window follows the frame size and cannot be resized (follow_frame 1, resize_mode 0).
   enter_module_directory();
@@ -136,6 +145,7 @@ BoxAnswer console_box(BoxKind, const std::string& title, const std::string& text
 int runtime_main_console(int argc, char** argv, ProgramMain program, const char* about) {
   int early = runtime_preflight(argc, argv, about, true);
   if (early >= 0) return early;
+  watch_termination_signals();
   program_main = program;
   window_hidden.store(1, std::memory_order_release);  // END ends without its key wait
   enter_module_directory();

@@ -187,6 +187,23 @@ TEST_F(FileStatements, InputNumbers) {
       {"1E-400", TYPE_DOUBLE, 0, 0},
       {"1E0000000000000000001", TYPE_DOUBLE, 10, 0},  // the exponent's leading zeros
       {"1E1234567890123456789", TYPE_DOUBLE, 0, 6},   // 19 exponent digits
+      // Exponents far beyond every type: overflow or zero at once, whatever the target.
+      {"1E111111111111111111", TYPE_BYTE, 0, 6},
+      {"1E111111111111111111", TYPE_LONG, 0, 6},
+      {"1E111111111111111111", TYPE_INTEGER64 | TYPE_UNSIGNED, 0, 6},
+      {"1E999999999", TYPE_INTEGER, 0, 6},
+      {"1E20", TYPE_INTEGER64 | TYPE_UNSIGNED, 0, 6},
+      {"1E18", TYPE_INTEGER64, 1E18, 0},
+      {"1E-999999999999999999", TYPE_LONG, 0, 0},
+      {"-9E-999999999999999999", TYPE_INTEGER64, 0, 0},
+      {"1E-999999999999999999", TYPE_DOUBLE, 0, 0},
+      {"1E111111111111111111", TYPE_SINGLE, 0, 6},
+      // Around one half: only a fraction of 0.5 or more can round up.
+      {"5E-1", TYPE_INTEGER, 0, 0},
+      {"51E-2", TYPE_INTEGER, 1, 0},
+      {"-6E-1", TYPE_INTEGER, -1, 0},
+      {"9E-2", TYPE_INTEGER, 0, 0},
+      {"15E-1", TYPE_BYTE, 2, 0},
       {"abc", TYPE_DOUBLE, 0, 0},  // no digits: 0
       {"", TYPE_DOUBLE, 0, 62},
       {"5", TYPE_BIT_FIELD | 3, 0, 5},  // no bit position: refused
