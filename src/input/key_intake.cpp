@@ -62,6 +62,7 @@ int window_event_hook(int kind, int a, int b) {
   switch (kind) {
     case 1:
       exit_request.fetch_or(1, std::memory_order_release);
+      display_wake();
       key_wake_waiters();
       return 0;
     case 2:

@@ -429,6 +429,7 @@ bool line_input_start(LineInputCall& c, int32_t count) {
   c = LineInputCall{};
   c.count = count;
   c.saved_mode = display_mode.exchange(1, std::memory_order_acq_rel);
+  display_wake();
   c.saved_read = read_page_slot;
   set_read_page(write_page_slot);
   c.snapshot = image_copy(0, 0);
@@ -503,6 +504,7 @@ void line_input_end(LineInputCall& c, uint8_t newline) {
   if (c.saved_mode != 1) {
     // Back to manual display: the display thread finishes the frame it may be composing.
     display_mode.store(-1, std::memory_order_seq_cst);
+    display_wake();
     if (display_thread_started.load(std::memory_order_seq_cst) == 0) {
       display_mode.store(0, std::memory_order_release);
     } else {

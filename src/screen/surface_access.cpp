@@ -163,6 +163,7 @@ void surface_write(void* shared_dst, const void* src, size_t n) {
     store64(d + i, v);
   }
   for (; i < n; ++i) store8(d + i, s[i]);
+  display_note_write();
 }
 
 void surface_move(void* shared_dst, const void* shared_src, size_t n) {
@@ -190,6 +191,7 @@ void surface_move(void* shared_dst, const void* shared_src, size_t n) {
     }
     while (i > 0) { --i; store8(d + i, load8(s + i)); }
   }
+  display_note_write();
 }
 
 void surface_fill(void* shared_dst, uint8_t value, size_t n) {
@@ -199,6 +201,7 @@ void surface_fill(void* shared_dst, uint8_t value, size_t n) {
   for (size_t h = std::min(n, head_bytes(d)); i < h; ++i) store8(d + i, value);
   for (; i + 8 <= n; i += 8) store64(d + i, v);
   for (; i < n; ++i) store8(d + i, value);
+  display_note_write();
 }
 
 void surface_fill16(void* shared_dst, uint16_t value, size_t count) {
@@ -207,11 +210,14 @@ void surface_fill16(void* shared_dst, uint16_t value, size_t count) {
     store8(d + 2 * i, uint8_t(value));
     store8(d + 2 * i + 1, uint8_t(value >> 8));
   }
+  display_note_write();
 }
 
 void surface_fill32(void* shared_dst, uint32_t value, size_t count) {
   uint32_t* d = static_cast<uint32_t*>(shared_dst);
-  for (size_t i = 0; i < count; ++i) image_store(d[i], value);
+  for (size_t i = 0; i < count; ++i)
+    std::atomic_ref<uint32_t>(d[i]).store(value, std::memory_order_relaxed);
+  display_note_write();
 }
 
 bool surface_equal(const void* shared_a, const void* private_b, size_t n) {
