@@ -220,7 +220,9 @@ RtFrame* build_palette_frame(const RtImage* page, int32_t w, int32_t h) {
     f->changed_first = first;
     f->changed_end = end;
   }
-  shared_expand(pixels + first * row, pixel_cache.data() + first * row, f->pixels + first * row,
-                graphics_palette_cache, size_t(end - first) * row);
+  (k <= 16 ? shared_expand16 : shared_expand)(pixels + first * row,
+                                              pixel_cache.data() + first * row,
+                                              f->pixels + first * row, graphics_palette_cache,
+                                              size_t(end - first) * row);
   return f;
 }
