@@ -107,7 +107,7 @@ int main() {
   std::printf("fully changed 640x480 16-colour frame: %.1f us, plain expand loop %.1f us, "
               "ratio %.2f (target <= 0.6)\n", build, expand, build / expand);
   std::printf("unchanged page decision: %.1f us, memcmp of the page %.1f us, "
-              "ratio %.2f (target <= 2.0)\n", unchanged, compare, unchanged / compare);
+              "ratio %.2f (target <= 1.1)\n", unchanged, compare, unchanged / compare);
   sink = uint32_t(before);
   return 0;
 }

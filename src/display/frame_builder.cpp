@@ -189,10 +189,12 @@ RtFrame* build_palette_frame(const RtImage* page, int32_t w, int32_t h) {
   size_t row = size_t(w);
   int32_t first = 0, end = h;
   if (!whole) {
+    // Most runs find nothing changed: one comparison of the whole page tells.
+    if (surface_equal(pixels, pixel_cache.data(), n)) return nullptr;
     while (first < h &&
            surface_equal(pixels + first * row, pixel_cache.data() + first * row, row))
       first++;
-    if (first == h) return nullptr;  // nothing changed
+    if (first == h) return nullptr;  // changed back meanwhile
     while (end > first &&
            surface_equal(pixels + (end - 1) * row, pixel_cache.data() + (end - 1) * row, row))
       end--;
