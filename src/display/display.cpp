@@ -25,6 +25,8 @@ std::atomic<void (*)()> lock_sync{nullptr};
 constexpr int64_t STEP_MS = 32;
 // Two frame steps never come closer together than one pass.
 constexpr int64_t PASS_MS = 16;
+// The first sleep of the pass after a wake (a pass sleeps 15 ms, then 1 ms).
+constexpr int WOKEN_PASS_MS = 7;
 // SCREEN 10's monochrome attributes change colour every 512 ms of ms_tick.
 constexpr int64_t MONO_PHASE_MS = 512;
 
@@ -68,12 +70,15 @@ int64_t until_next_edge(int64_t now) {
   return std::max<int64_t>(wait, 1);
 }
 
+// What ended a step of the rest: its time (the next blink edge), work found, a wake.
+enum class RestEnd { timeout, work, wake };
+
 // One frame step in a rest: announce the rest, make every other thread's earlier stores
 // visible, look at the page once more and, when that showed nothing new and nobody asked
 // for anything, sleep until display_wake or the next blink edge. A writer that stores after
 // the barrier sees display_resting and wakes us; what it stored before, this look sees.
-// False when the look found work: the loop goes back to its passes.
-bool rest_step() {
+// The loop goes back to its passes when the look found work or a wake ended the rest.
+RestEnd rest_step() {
   int64_t now = platform_real_ms();
   if (now < last_step_at + PASS_MS) {
     platform_sleep_ms(int(last_step_at + PASS_MS - now));
@@ -83,7 +88,7 @@ bool rest_step() {
   display_resting.store(1, std::memory_order_seq_cst);
   bool fenced = platform_barrier_all_threads();
 
-  int32_t steps = int32_t((now - counted_until) / STEP_MS);
+  int32_t steps = int32_t(std::max<int64_t>(0, (now - counted_until) / STEP_MS));
   counted_until += int64_t(steps) * STEP_MS;
   retrace_latch.store(1, std::memory_order_relaxed);
   in_retrace.store(1, std::memory_order_relaxed);
@@ -94,14 +99,22 @@ bool rest_step() {
       display_pause.load(std::memory_order_acquire) == 1 ||
       display_suspend.load(std::memory_order_acquire) != 0) {
     display_resting.store(0, std::memory_order_relaxed);
-    return false;
+    return RestEnd::work;
   }
   int64_t wait = until_next_edge(now);
   // Without the barrier a write can go unseen: look again after one pass.
   if (!fenced) wait = std::min(wait, PASS_MS);
   platform_wait_word(display_wakes, seen, int(wait));
   display_resting.store(0, std::memory_order_relaxed);
-  return true;
+  if (display_wakes.load(std::memory_order_acquire) == seen) return RestEnd::timeout;
+  // Woken: back to the passes, whose next one (a short one) ends in a frame step. The
+  // writer gets that pass to finish what it draws, so the frame does not catch the page
+  // half drawn (a screen copied back before its clock is printed again).
+  now = platform_real_ms();
+  steps = int32_t(std::max<int64_t>(0, (now - counted_until) / STEP_MS));
+  counted_until += int64_t(steps) * STEP_MS;
+  frame_counter.fetch_add(steps, std::memory_order_relaxed);
+  return RestEnd::wake;
 }
 
 // Waits for the display thread end when the process shuts down (its loop has left).
@@ -114,6 +127,7 @@ void display_set_lock_sync(void (*step)()) { lock_sync.store(step, std::memory_o
 void display_loop() {
   int t = 0;
   bool resting = false;
+  bool woken = false;  // the pass after a wake is a short one
   last_step_at = counted_until = platform_real_ms();
   for (;;) {
     serve_display_pause();
@@ -140,12 +154,17 @@ void display_loop() {
         display_pause.store(2, std::memory_order_release);  // nobody waits for a pause now
         return;
       }
-      resting = rest_step();
-      if (!resting) t = 1;  // the next pass is one without a frame step
+      RestEnd end = rest_step();
+      resting = end == RestEnd::timeout;
+      // After a frame the next pass is one without a frame step; after a wake, one with.
+      if (end == RestEnd::work) t = 1;
+      if (end == RestEnd::wake) t = 0;
+      woken = end == RestEnd::wake;
       continue;
     }
 
-    platform_sleep_ms(15);
+    platform_sleep_ms(woken ? WOKEN_PASS_MS : 15);
+    woken = false;
     retrace_latch.store(1, std::memory_order_relaxed);
     in_retrace.store(1, std::memory_order_relaxed);
     platform_sleep_ms(1);
@@ -158,7 +177,10 @@ void display_loop() {
     if (t != 0) {
       // Rest after a step that showed nothing new.
       resting = frame_step(1);
-      last_step_at = counted_until = platform_real_ms();
+      // The count keeps its 32 ms grid (blink edges come on time after a rest) unless the
+      // passes fell more than a step behind it.
+      last_step_at = platform_real_ms();
+      counted_until = std::max(counted_until + STEP_MS, last_step_at - STEP_MS);
     }
     in_retrace.store(0, std::memory_order_relaxed);
     if (t == 0 && display_suspend.load(std::memory_order_acquire) == 0) {
