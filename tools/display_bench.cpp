@@ -71,12 +71,15 @@ int main() {
 
   // Composing a fully changed page: the display page alternates between a and b.
   int before = 0;
+  uint32_t published_before = frames_published.load();
   double build = best_of(rounds, reps, [&](int i) {
     display_page_atomic.store(i & 1 ? &b.image : &a.image);
     release_superseded();
     build_frame();
     before += ring_newest.load();
   });
+  if (frames_published.load() - published_before != uint32_t(rounds * reps))
+    std::printf("error: not every fully changed page gave a frame\n");
   std::vector<uint32_t> out(N);
   double expand = best_of(rounds, reps, [&](int i) {
     const Page& p = i & 1 ? b : a;
@@ -102,9 +105,9 @@ int main() {
   });
 
   std::printf("fully changed 640x480 16-colour frame: %.1f us, plain expand loop %.1f us, "
-              "ratio %.2f (target <= 1.5)\n", build, expand, build / expand);
+              "ratio %.2f (target <= 0.6)\n", build, expand, build / expand);
   std::printf("unchanged page decision: %.1f us, memcmp of the page %.1f us, "
-              "ratio %.2f (target <= 2.0)\n", unchanged, compare, unchanged / compare);
+              "ratio %.2f (target <= 1.1)\n", unchanged, compare, unchanged / compare);
   sink = uint32_t(before);
   return 0;
 }

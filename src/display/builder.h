@@ -37,6 +37,10 @@ bool text_font(uint32_t font, TextFont& out);
 // cursor shape s, e in a cell of cell_height rows; false when nothing is painted.
 bool cursor_rows(int32_t s, int32_t e, int32_t cell_height, int32_t& first, int32_t& last);
 
-// Reads n shared palette indices into cache and writes their colours to out.
+// Reads n shared palette indices into cache and writes their colours to out: the plain
+// loop, and the same for palettes of 16 entries or more, vectorised where it can be
+// (palette has 256 entries either way; indices above 15 give what the plain loop gives).
 void shared_expand(const uint8_t* shared, uint8_t* cache, uint32_t* out,
                    const uint32_t* palette, size_t n);
+void shared_expand16(const uint8_t* shared, uint8_t* cache, uint32_t* out,
+                     const uint32_t* palette, size_t n);

@@ -2,6 +2,7 @@
 // hand-shakes that stop the frame builder (SCREEN's rebuild and the display pause).
 #include "display/display.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "frame/clock.h"
@@ -9,6 +10,7 @@
 #include "frame/flags.h"
 #include "frame/lowmem.h"
 #include "platform/platform_threads.h"
+#include "screen/screen.h"
 
 std::atomic<int32_t> frame_done{0};
 std::atomic<int32_t> frame_counter{0};
@@ -20,8 +22,19 @@ namespace {
 
 std::atomic<void (*)()> lock_sync{nullptr};
 
-constexpr uint32_t MS_PER_DAY = 86400000u;
-constexpr size_t BIOS_TICKS_ADDR = 0x46C;
+// A frame step every second pass of a little over 16 ms: the pace of frame_counter.
+constexpr int64_t STEP_MS = 32;
+// Two frame steps never come closer together than one pass.
+constexpr int64_t PASS_MS = 16;
+// The first sleep of the pass after a wake (a pass sleeps 15 ms, then 1 ms).
+constexpr int WOKEN_PASS_MS = 7;
+// SCREEN 10's monochrome attributes change colour every 512 ms of ms_tick.
+constexpr int64_t MONO_PHASE_MS = 512;
+
+// Display thread only: when the last frame step ran, and up to when frame_counter counts the
+// steps (real milliseconds; tests may stop ms_tick, not this clock).
+int64_t last_step_at = 0;
+int64_t counted_until = 0;
 
 // Display pause: acknowledge a request and stay stopped until the requester releases it.
 void serve_display_pause() {
@@ -35,10 +48,74 @@ bool close_requested() {
          exit_trapped.load(std::memory_order_acquire) == 0;
 }
 
-// The frame step: build in automatic (or switching) mode, count the step in every mode.
-void frame_step() {
-  if (display_mode.load(std::memory_order_acquire) != 0) build_frame();
-  frame_counter.fetch_add(1, std::memory_order_relaxed);
+bool quit_requested() { return quit_request.load(std::memory_order_acquire) != 0; }
+
+// The frame step: build in automatic (or switching) mode, count `steps` in every mode.
+// True when nothing new was shown. The count comes first, so a blink phase that changes
+// with it is drawn by this step.
+bool frame_step(int32_t steps) {
+  frame_counter.fetch_add(steps, std::memory_order_relaxed);
+  bool idle = true;
+  if (display_mode.load(std::memory_order_acquire) != 0) idle = build_frame();
+  return idle;
+}
+
+// Milliseconds until the next frame step that changes the blink phase, and for a SCREEN 10
+// page until its monochrome colours change, whichever comes first.
+int64_t until_next_edge(int64_t now) {
+  int32_t steps = 8 - (frame_counter.load(std::memory_order_relaxed) & 7);
+  int64_t wait = counted_until + steps * STEP_MS - now;
+  const RtImage* page = display_page();
+  if (page && image_load(page->mode) == 10)
+    wait = std::min(wait, MONO_PHASE_MS - (ms_tick() & (MONO_PHASE_MS - 1)));
+  return std::max<int64_t>(wait, 1);
+}
+
+// What ended a step of the rest: its time (the next blink edge), work found, a wake.
+enum class RestEnd { timeout, work, wake };
+
+// One frame step in a rest: announce the rest, make every other thread's earlier stores
+// visible, look at the page once more and, when that showed nothing new and nobody asked
+// for anything, sleep until display_wake or the next blink edge. A writer that stores after
+// the barrier sees display_resting and wakes us; what it stored before, this look sees.
+// The loop goes back to its passes when the look found work or a wake ended the rest.
+RestEnd rest_step() {
+  int64_t now = platform_real_ms();
+  if (now < last_step_at + PASS_MS) {
+    platform_sleep_ms(int(last_step_at + PASS_MS - now));
+    now = platform_real_ms();
+  }
+  uint32_t seen = display_wakes.load(std::memory_order_acquire);
+  display_resting.store(1, std::memory_order_seq_cst);
+  bool fenced = platform_barrier_all_threads();
+
+  int32_t steps = int32_t(std::max<int64_t>(0, (now - counted_until) / STEP_MS));
+  counted_until += int64_t(steps) * STEP_MS;
+  retrace_latch.store(1, std::memory_order_relaxed);
+  in_retrace.store(1, std::memory_order_relaxed);
+  bool idle = frame_step(steps);
+  in_retrace.store(0, std::memory_order_relaxed);
+  last_step_at = now;
+  if (!idle || quit_requested() || close_requested() ||
+      display_pause.load(std::memory_order_acquire) == 1 ||
+      display_suspend.load(std::memory_order_acquire) != 0) {
+    display_resting.store(0, std::memory_order_relaxed);
+    return RestEnd::work;
+  }
+  int64_t wait = until_next_edge(now);
+  // Without the barrier a write can go unseen: look again after one pass.
+  if (!fenced) wait = std::min(wait, PASS_MS);
+  platform_wait_word(display_wakes, seen, int(wait));
+  display_resting.store(0, std::memory_order_relaxed);
+  if (display_wakes.load(std::memory_order_acquire) == seen) return RestEnd::timeout;
+  // Woken: back to the passes, whose next one (a short one) ends in a frame step. The
+  // writer gets that pass to finish what it draws, so the frame does not catch the page
+  // half drawn (a screen copied back before its clock is printed again).
+  now = platform_real_ms();
+  steps = int32_t(std::max<int64_t>(0, (now - counted_until) / STEP_MS));
+  counted_until += int64_t(steps) * STEP_MS;
+  frame_counter.fetch_add(steps, std::memory_order_relaxed);
+  return RestEnd::wake;
 }
 
 // Waits for the display thread end when the process shuts down (its loop has left).
@@ -46,26 +123,16 @@ bool shutting() { return shutting_down.load(std::memory_order_acquire) != 0; }
 
 }  // namespace
 
-uint32_t bios_ticks_at(uint32_t ms_of_day_value) {
-  return uint32_t(double(ms_of_day_value % MS_PER_DAY) * 0.0182);
-}
-
-void display_store_bios_ticks() {
-  uint32_t ticks = bios_ticks_at(ms_of_day());
-  for (size_t i = 0; i < 3; i++) {
-    std::atomic_ref<uint8_t>(low_memory[BIOS_TICKS_ADDR + i])
-        .store(uint8_t(ticks >> (8 * i)), std::memory_order_relaxed);
-  }
-}
-
 void display_set_lock_sync(void (*step)()) { lock_sync.store(step, std::memory_order_release); }
 
 void display_loop() {
   int t = 0;
+  bool resting = false;
+  bool woken = false;  // the pass after a wake is a short one
+  last_step_at = counted_until = platform_real_ms();
   for (;;) {
     serve_display_pause();
     if (close_requested()) return;
-    display_store_bios_ticks();
 
     int32_t suspend = display_suspend.load(std::memory_order_acquire);
     if (suspend == -1) {
@@ -78,22 +145,44 @@ void display_loop() {
     if (suspend != 0) {
       // A command was just started: build one frame at once, then idle.
       display_suspend.store(-1, std::memory_order_release);
-      frame_step();
+      frame_step(1);
       in_retrace.store(0, std::memory_order_relaxed);
       continue;
     }
 
-    platform_sleep_ms(15);
+    if (resting) {
+      if (quit_requested()) {
+        display_pause.store(2, std::memory_order_release);  // nobody waits for a pause now
+        return;
+      }
+      RestEnd end = rest_step();
+      resting = end == RestEnd::timeout;
+      // After a frame the next pass is one without a frame step; after a wake, one with.
+      if (end == RestEnd::work) t = 1;
+      if (end == RestEnd::wake) t = 0;
+      woken = end == RestEnd::wake;
+      continue;
+    }
+
+    platform_sleep_ms(woken ? WOKEN_PASS_MS : 15);
+    woken = false;
     retrace_latch.store(1, std::memory_order_relaxed);
     in_retrace.store(1, std::memory_order_relaxed);
     platform_sleep_ms(1);
 
-    if (quit_request.load(std::memory_order_acquire) != 0) {
+    if (quit_requested()) {
       display_pause.store(2, std::memory_order_release);  // nobody waits for a pause now
       return;
     }
     t ^= 1;
-    if (t != 0) frame_step();
+    if (t != 0) {
+      // Rest after a step that showed nothing new.
+      resting = frame_step(1);
+      // The count keeps its 32 ms grid (blink edges come on time after a rest) unless the
+      // passes fell more than a step behind it.
+      last_step_at = platform_real_ms();
+      counted_until = std::max(counted_until + STEP_MS, last_step_at - STEP_MS);
+    }
     in_retrace.store(0, std::memory_order_relaxed);
     if (t == 0 && display_suspend.load(std::memory_order_acquire) == 0) {
       if (auto step = lock_sync.load(std::memory_order_acquire)) step();
@@ -108,6 +197,7 @@ bool display_manual() {
   if (!display_thread_exists()) return false;
   // The display thread may be composing now: its next frame step's end switches to manual.
   display_mode.store(-1, std::memory_order_seq_cst);
+  display_wake();
   while (display_mode.load(std::memory_order_acquire) != 0) {
     if (shutting()) break;  // the loop has left; the next statement check parks us
     platform_sleep_ms(1);
@@ -123,6 +213,7 @@ void display_now() {
 void display_auto() {
   if (error_pending()) return;
   display_mode.store(1, std::memory_order_release);
+  display_wake();
 }
 
 void wait_next_frame() {
@@ -131,6 +222,7 @@ void wait_next_frame() {
     return;
   }
   frame_done.store(0, std::memory_order_release);
+  display_wake();
   while (frame_done.load(std::memory_order_acquire) == 0) {
     if (shutting()) return;
     platform_sleep_ms(1);

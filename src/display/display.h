@@ -1,5 +1,7 @@
 // The display thread's loop and the frame builder: turns the display page into frames
-// in the frame ring, about 31 times a second in automatic mode, or on demand.
+// in the frame ring, about 31 times a second in automatic mode while the page changes, or
+// on demand. While nothing it shows can change, the display thread rests: until
+// display_wake (frame/flags.h), a write to a page, or the next change of the blink phase.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -13,6 +15,8 @@
 // 1 at the end of every frame-builder run; cleared by a caller that waits for the next run.
 extern std::atomic<int32_t> frame_done;
 // One more per frame step of the display loop, in every mode; bit 3 is the blink phase.
+// While the display thread rests it adds the steps its rest stood for when it wakes (one
+// per 32 ms), so the blink keeps its pace.
 extern std::atomic<int32_t> frame_counter;
 // The emulated vertical retrace (port 0x3DA bit 3 reads 1 while either is set).
 extern std::atomic<int32_t> retrace_latch;
@@ -33,10 +37,12 @@ void display_init();       // start-up: mono_blink_table and the builder's cache
 // Tests: free every frame, empty the ring and the caches, put the words at their start values.
 void display_reset();
 void display_loop();       // the display thread's loop; returns when the process is to end
-// The key layer's lock-key synchronisation, run every second pass of the display loop; set
-// at start-up (input_connect, input/keyboard.h). None until then.
+// The key layer's lock-key synchronisation, run every second pass of the display loop while
+// it does not rest; set at start-up (input_connect, input/keyboard.h). None until then.
 void display_set_lock_sync(void (*step)());
-void build_frame();        // compose the display page into the ring if anything changed
+// Composes the display page into the ring if anything changed; true when the page showed
+// nothing new (so the display thread may rest).
+bool build_frame();
 void display_now();        // manual display: present a frame now
 // Switch to manual display: the display thread ends the frame step it is in (composing its
 // frame) and answers. False when there is no display thread (the mode is manual at once).
@@ -44,10 +50,6 @@ bool display_manual();
 void display_auto();       // back to automatic display
 void wait_next_frame();    // wait until the display thread has composed its next frame
 
-// The BIOS tick count at low memory 0x46C-0x46E (18.2 Hz ticks since local midnight) for
-// a millisecond tick; display_store_bios_ticks writes the current one.
-uint32_t bios_ticks_at(uint32_t ms_tick_low);
-void display_store_bios_ticks();
 
 // Frame tap (tests and screenshots): a copy of the newest published frame.
 struct TappedFrame {

@@ -114,23 +114,23 @@ void display_reset() {
   in_retrace.store(0);
 }
 
-void build_frame() {
+bool build_frame() {
   answer_handshake();
   if (window_hidden.load(std::memory_order_acquire) != 0) {
     end_step();  // also ends a switch to manual mode, so display_now cannot hang
-    return;
+    return true;
   }
   const RtImage* page = display_page();
   int32_t w = 0, h = 0;
   if (display_handshake.load(std::memory_order_acquire) != 0 || !page ||
       !image_load(page->valid) || !image_load(page->pixels) || !frame_size(page, w, h)) {
     end_step();
-    return;
+    return true;  // SCREEN's end, or the next page shown, wakes the display thread
   }
   ring_housekeeping();
   if (ring_full()) {
     end_step();  // skip this frame; the window layer releases frames meanwhile
-    return;
+    return false;
   }
   // SCREEN or WIDTH changed the surfaces since the last run: the caches match nothing.
   if (surfaces_changed.exchange(0, std::memory_order_acq_rel) != 0)
@@ -145,6 +145,8 @@ void build_frame() {
   }
   if (frame) ring_publish(frame);
   end_step();
+  // Nothing changed, unless the caches were dropped for want of a slot.
+  return !frame && cache_valid.load(std::memory_order_relaxed) != 0;
 }
 
 RtFrame* build_direct_frame(const RtImage* page, int32_t w, int32_t h) {
@@ -187,10 +189,12 @@ RtFrame* build_palette_frame(const RtImage* page, int32_t w, int32_t h) {
   size_t row = size_t(w);
   int32_t first = 0, end = h;
   if (!whole) {
+    // Most runs find nothing changed: one comparison of the whole page tells.
+    if (surface_equal(pixels, pixel_cache.data(), n)) return nullptr;
     while (first < h &&
            surface_equal(pixels + first * row, pixel_cache.data() + first * row, row))
       first++;
-    if (first == h) return nullptr;  // nothing changed
+    if (first == h) return nullptr;  // changed back meanwhile
     while (end > first &&
            surface_equal(pixels + (end - 1) * row, pixel_cache.data() + (end - 1) * row, row))
       end--;
@@ -218,7 +222,9 @@ RtFrame* build_palette_frame(const RtImage* page, int32_t w, int32_t h) {
     f->changed_first = first;
     f->changed_end = end;
   }
-  shared_expand(pixels + first * row, pixel_cache.data() + first * row, f->pixels + first * row,
-                graphics_palette_cache, size_t(end - first) * row);
+  (k <= 16 ? shared_expand16 : shared_expand)(pixels + first * row,
+                                              pixel_cache.data() + first * row,
+                                              f->pixels + first * row, graphics_palette_cache,
+                                              size_t(end - first) * row);
   return f;
 }

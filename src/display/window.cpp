@@ -627,6 +627,7 @@ void window_show() {
   window_allowed.store(1, std::memory_order_release);  // opens the window gate
   visibility_request.store(1, std::memory_order_release);
   platform_wake_window();
+  display_wake();  // the builder drew nothing while the window was hidden
 }
 
 void window_hide() {

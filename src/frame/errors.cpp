@@ -159,6 +159,7 @@ void error_report() {
     return;
   }
   quit_request.store(1, std::memory_order_release);
+  display_wake();
   park_program_thread();
 }
 

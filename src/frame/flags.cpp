@@ -21,12 +21,20 @@ std::atomic<int32_t> display_mode{1};
 std::atomic<int32_t> display_handshake{0};
 std::atomic<int32_t> display_pause{0};
 std::atomic<int32_t> surfaces_changed{0};
+std::atomic<int32_t> display_resting{0};
+std::atomic<uint32_t> display_wakes{0};
+
+void display_wake() {
+  display_wakes.fetch_add(1, std::memory_order_release);
+  if (display_resting.exchange(0, std::memory_order_acq_rel) != 0)
+    platform_wake_word(display_wakes);
+}
 
 void flags_reset() {
   for (auto* f : {&event_pending, &pending_error, &error_line, &pause_flag, &quit_request,
                   &shutting_down, &threads_finished, &exit_trapped, &exit_request, &window_hidden,
                   &window_allowed, &window_created, &display_thread_started, &display_handshake,
-                  &display_pause, &surfaces_changed})
+                  &display_pause, &surfaces_changed, &display_resting})
     f->store(0);
   frames_published.store(0);
   display_mode.store(1);
@@ -39,10 +47,14 @@ void display_handshake_begin() {
   // and builds nothing until display_handshake_end, so only a running one is waited for.
   display_handshake.store(1, std::memory_order_seq_cst);
   if (!display_thread_exists()) return;
+  display_wake();
   while (display_handshake.load(std::memory_order_acquire) != 2) {
     if (shutting_down.load(std::memory_order_acquire) != 0) return;
     platform_sleep_ms(0);
   }
 }
 
-void display_handshake_end() { display_handshake.store(0, std::memory_order_release); }
+void display_handshake_end() {
+  display_handshake.store(0, std::memory_order_release);
+  display_wake();  // the new screen is to be shown
+}

@@ -44,6 +44,24 @@ inline bool display_thread_exists() {
 void display_handshake_begin();
 void display_handshake_end();
 
+// ---- Waking the display thread ----
+// The display thread rests while nothing it shows can change. display_resting is 1 from
+// just before it takes its last look until it wakes; display_wakes counts wake-ups and is
+// the word it sleeps on.
+extern std::atomic<int32_t> display_resting;
+extern std::atomic<uint32_t> display_wakes;
+// Wakes the display thread to look at a change: a word it reads (close, END, Break, the
+// display mode and pause, SCREEN's hand-shake, the window shown) must be stored first.
+// Any thread, and signal handlers (async-signal-safe).
+void display_wake();
+// After stores to anything the frame builder reads (page pixels, cells, palette, cursor):
+// one relaxed load, and a wake only while the display thread rests. The display thread's
+// all-thread barrier before its last look orders the caller's stores before this load.
+inline void display_note_write() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the load stays after the stores
+  if (display_resting.load(std::memory_order_relaxed) != 0) [[unlikely]] display_wake();
+}
+
 // Every word above and below back at its start value (tests; start-up has them there).
 void flags_reset();
 

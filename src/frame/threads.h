@@ -28,9 +28,21 @@
 // display_mode          P writes (display_now, display_auto; sc while switching); D's frame
 //                       step reads and ends a switch (-1 -> 0).
 // display_handshake     P sets 1 (sc) and waits; D answers 2 and builds nothing; P sets 0.
-// display_pause         requester sets 1; D answers 2 and waits; requester sets 0.
+// display_pause         requester sets 1, then display_wake; D answers 2 and waits;
+//                       requester sets 0.
 // surfaces_changed      P (SCREEN, WIDTH; builder stopped) sets 1 (rel); the builder takes it
 //                       (acq_rel exchange) and draws its next frame whole.
+// display_resting,      D rests while nothing it shows can change: it reads display_wakes
+//   display_wakes       (acq), sets display_resting 1 (sc), runs the all-thread barrier
+//                       (platform_barrier_all_threads), looks at the page once more, then
+//                       sleeps on display_wakes (futex) until the next blink edge; it stores
+//                       0 when it wakes. display_wake (frame/flags.h; any thread, signal
+//                       handlers too) bumps display_wakes (rel) and, when its exchange of
+//                       display_resting gives 1, wakes D. Callers store their own word
+//                       first: close (W), Break and END (quit_request), display mode,
+//                       SCREEN's hand-shake, window shown, wait_next_frame, a pause request.
+//                       Page writes (image_store, surface_* writers) do a relaxed load of
+//                       display_resting after their stores and call display_wake when 1.
 //
 // ---- Clocks (frame/clock.h) and timers (frame/timers.h) -------------------------------------
 // time_origin_tick,     start-up only; read by every thread.
@@ -47,11 +59,13 @@
 //
 // ---- Display (display/display.h, display/frame_ring.h) ------------------------------------
 // frame_done            D sets 1 at the end of every build (rel); P clears it and waits.
-// frame_counter         D adds 1 per frame step (rlx); P's blink phase reads it.
-// retrace_latch,        D sets/clears (rlx); P's port read sees them.
+// frame_counter         D adds 1 per frame step, after a rest the steps it stood for (rlx);
+//                       P's blink phase reads it.
+// retrace_latch,        D sets/clears (rlx) around each frame step; P's port read sees them.
 //   in_retrace
 // display_suspend       P sets while a command runs (rel); D idles or builds once (acq).
-// lock_sync             start-up stores the key layer's lock step (rel); D calls it.
+// lock_sync             start-up stores the key layer's lock step (rel); D calls it on its
+//                       passes (not while it rests).
 // ring_newest,          D publishes a filled slot (rel); W reads (acq) and reads that slot.
 //   ring_oldest
 // RtFrame released/shown  W sets 1 (rel); D reuses a released slot (acq).

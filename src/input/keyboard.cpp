@@ -83,6 +83,7 @@ bool control_stage(int32_t code) {
   if (code == KEY_BREAK || (code == KEY_SCROLLLOCK && ctrl_down())) {
     if (exit_trapped.load(std::memory_order_acquire)) exit_request.fetch_or(2, std::memory_order_release);
     else quit_request.store(1, std::memory_order_release);
+    display_wake();
     return true;
   }
   if (code == KEY_PAUSE || (code == KEY_NUMLOCK && ctrl_down())) {

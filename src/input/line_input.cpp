@@ -443,6 +443,7 @@ bool line_input_start(LineInputCall& c, int32_t count) {
   c = LineInputCall{};
   c.count = count;
   c.saved_mode = display_mode.exchange(1, std::memory_order_acq_rel);
+  display_wake();
   c.saved_read = read_page_slot;
   set_read_page(write_page_slot);
   c.snapshot = image_copy(0, 0);

@@ -5,7 +5,7 @@
 // INKEY$ polling loop rests on the key layer's arrival signal instead of spinning (a key,
 // a timer event, a pending key trap or a close request ends the rest at once; while a key
 // queue the program reads still holds something it does not rest at all): up to 1 ms per empty poll, and
-// up to 10 ms once the loop has found nothing for 100 polls in a row while no new frame was
+// up to 50 ms once the loop has found nothing for 100 polls in a row while no new frame was
 // shown, so a program that only waits for a key costs almost nothing.
 #include "input/timing.h"
 
@@ -37,7 +37,7 @@ int streak_polls = 0;
 uint32_t streak_frames = 0;
 constexpr auto POLL_LOOP_GAP = std::chrono::microseconds(200);
 constexpr int QUIET_POLLS = 100;
-constexpr int SHORT_REST_MS = 1, QUIET_REST_MS = 10;
+constexpr int SHORT_REST_MS = 1, QUIET_REST_MS = 50;
 
 void nap(int ms) {
   flush_held_output();
@@ -68,8 +68,9 @@ RtString* key_string(uint8_t character, uint8_t scan) {
 
 // Before reading the buffer: yield once, or, when the program is polling in a tight loop
 // (the previous call found nothing and returned moments ago), rest until the next key
-// arrives: at most 1 ms, or 10 ms when the streak is quiet (long, and no new frame shown,
-// so nothing the program does between polls can be seen).
+// arrives: at most 1 ms, or 50 ms (less than a tick of the 18.2 Hz clock) when the streak
+// is quiet (long, and no new frame shown, so nothing the program does between polls can
+// be seen).
 void rest_before_poll() {
   uint32_t seen = key_arrivals();
   bool polling = last_poll_empty &&

@@ -65,6 +65,7 @@ void on_break_key(bool down) {
 
 void on_close_request() {
   exit_request.fetch_or(1, std::memory_order_release);
+  display_wake();
   key_wake_waiters();
 }
 
@@ -73,5 +74,6 @@ void on_window_lost() {
   // or not it watches for close requests.
   exit_request.fetch_or(1, std::memory_order_release);
   quit_request.store(1, std::memory_order_release);
+  display_wake();
   key_wake_waiters();
 }

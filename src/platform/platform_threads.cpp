@@ -1,8 +1,12 @@
 // Threads, waits, the millisecond clock and calendar time on Linux.
 #include "platform/platform_threads.h"
 
+#include <linux/futex.h>
+#include <linux/membarrier.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -39,6 +43,26 @@ void platform_sleep_ms(int ms) {
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }
+
+void platform_wait_word(const std::atomic<uint32_t>& word, uint32_t seen, int timeout_ms) {
+  static_assert(sizeof(std::atomic<uint32_t>) == 4);
+  timespec ts{timeout_ms / 1000, long(timeout_ms % 1000) * 1000000L};
+  syscall(SYS_futex, reinterpret_cast<const uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen,
+          timeout_ms < 0 ? nullptr : &ts, nullptr, 0);
+}
+
+void platform_wake_word(const std::atomic<uint32_t>& word) {
+  syscall(SYS_futex, reinterpret_cast<const uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT32_MAX,
+          nullptr, nullptr, 0);
+}
+
+bool platform_barrier_all_threads() {
+  static const bool registered =
+      syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+  return registered && syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
+}
+
+int64_t platform_real_ms() { return real_ms_tick(); }
 
 int64_t platform_ms_tick() {
   auto clock = replacement_clock.load(std::memory_order_acquire);

@@ -51,11 +51,13 @@ void program_end() {
   sound_stop();
   files_close_all();
   exit_trapped.store(0, std::memory_order_release);
+  display_wake();  // a close request recorded meanwhile now ends the display loop
   if (!window_hidden.load(std::memory_order_acquire)) {
     show_message();
     wait_for_key();
   }
   quit_request.store(1, std::memory_order_release);
+  display_wake();
   park_program_thread();
 }
 

@@ -6,11 +6,14 @@
 // palette and cursor fields) while the program thread prints into it. Every byte of page
 // pixels and palettes and every cursor field that the builder reads is therefore written
 // and read through relaxed atomic accesses: use the surface_* and image_load/image_store
-// helpers below from other threads, never plain reads.
+// helpers below from other threads, never plain reads. The writing helpers also wake a
+// resting display thread (display_note_write, frame/flags.h).
 #pragma once
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+#include "frame/flags.h"
 
 struct MemLock;   // frame/vars.h
 struct RtString;  // strings/strings.h
@@ -70,6 +73,7 @@ inline T image_load(const T& field) {
 template <typename T>
 inline void image_store(T& field, T value) {
   std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+  display_note_write();
 }
 // Byte copies, moves and fills over shared pixel or palette memory (relaxed atomics,
 // word at a time where aligned). surface_move handles overlap like memmove.

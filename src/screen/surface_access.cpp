@@ -99,24 +99,46 @@ __attribute__((target("avx2"))) inline bool equal32_avx2(const uint8_t* shared,
   return _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, m)) == -1;
 }
 
+// The differences of 128 shared bytes from 128 private ones, folded into one vector.
+__attribute__((target("avx2"))) inline __m256i diff128_avx2(const uint8_t* shared,
+                                                           const uint8_t* mine) {
+  __m256i a, b, c, d;
+  asm volatile("vmovdqu %4, %0\n\tvmovdqu %5, %1\n\tvmovdqu %6, %2\n\tvmovdqu %7, %3"
+               : "=&x"(a), "=&x"(b), "=&x"(c), "=&x"(d)
+               : "m"(*reinterpret_cast<const char(*)[32]>(shared)),
+                 "m"(*reinterpret_cast<const char(*)[32]>(shared + 32)),
+                 "m"(*reinterpret_cast<const char(*)[32]>(shared + 64)),
+                 "m"(*reinterpret_cast<const char(*)[32]>(shared + 96)));
+  const __m256i* p = reinterpret_cast<const __m256i*>(mine);
+  return _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(a, _mm256_loadu_si256(p)),
+                                         _mm256_xor_si256(b, _mm256_loadu_si256(p + 1))),
+                         _mm256_or_si256(_mm256_xor_si256(c, _mm256_loadu_si256(p + 2)),
+                                         _mm256_xor_si256(d, _mm256_loadu_si256(p + 3))));
+}
+
 __attribute__((target("avx2"))) size_t equal_prefix_avx2(const uint8_t* shared,
                                                          const uint8_t* mine, size_t n,
                                                          bool& differs) {
   size_t i = 0;
+  // Loads of the shared side that stay inside cache lines: the first 32 bytes on their own,
+  // then from the next 32-byte boundary on.
+  size_t misaligned = reinterpret_cast<uintptr_t>(shared) & 31;
+  if (misaligned != 0 && n >= 256) {
+    if (!equal32_avx2(shared, mine)) {
+      differs = true;
+      return 0;
+    }
+    i = 32 - misaligned;
+  }
+  // 256 bytes a step while they are equal; the step that differs is looked at again in
+  // halves, so the prefix returned is exact to 128 bytes.
+  for (; i + 256 <= n; i += 256) {
+    __m256i x = _mm256_or_si256(diff128_avx2(shared + i, mine + i),
+                                diff128_avx2(shared + i + 128, mine + i + 128));
+    if (!_mm256_testz_si256(x, x)) break;
+  }
   for (; i + 128 <= n; i += 128) {
-    __m256i a, b, c, d;
-    asm volatile("vmovdqu %4, %0\n\tvmovdqu %5, %1\n\tvmovdqu %6, %2\n\tvmovdqu %7, %3"
-                 : "=&x"(a), "=&x"(b), "=&x"(c), "=&x"(d)
-                 : "m"(*reinterpret_cast<const char(*)[32]>(shared + i)),
-                   "m"(*reinterpret_cast<const char(*)[32]>(shared + i + 32)),
-                   "m"(*reinterpret_cast<const char(*)[32]>(shared + i + 64)),
-                   "m"(*reinterpret_cast<const char(*)[32]>(shared + i + 96)));
-    const __m256i* p = reinterpret_cast<const __m256i*>(mine + i);
-    __m256i x = _mm256_or_si256(
-        _mm256_or_si256(_mm256_xor_si256(a, _mm256_loadu_si256(p)),
-                        _mm256_xor_si256(b, _mm256_loadu_si256(p + 1))),
-        _mm256_or_si256(_mm256_xor_si256(c, _mm256_loadu_si256(p + 2)),
-                        _mm256_xor_si256(d, _mm256_loadu_si256(p + 3))));
+    __m256i x = diff128_avx2(shared + i, mine + i);
     if (!_mm256_testz_si256(x, x)) {
       differs = true;
       return i;
@@ -163,6 +185,7 @@ void surface_write(void* shared_dst, const void* src, size_t n) {
     store64(d + i, v);
   }
   for (; i < n; ++i) store8(d + i, s[i]);
+  display_note_write();
 }
 
 void surface_move(void* shared_dst, const void* shared_src, size_t n) {
@@ -190,6 +213,7 @@ void surface_move(void* shared_dst, const void* shared_src, size_t n) {
     }
     while (i > 0) { --i; store8(d + i, load8(s + i)); }
   }
+  display_note_write();
 }
 
 void surface_fill(void* shared_dst, uint8_t value, size_t n) {
@@ -199,6 +223,7 @@ void surface_fill(void* shared_dst, uint8_t value, size_t n) {
   for (size_t h = std::min(n, head_bytes(d)); i < h; ++i) store8(d + i, value);
   for (; i + 8 <= n; i += 8) store64(d + i, v);
   for (; i < n; ++i) store8(d + i, value);
+  display_note_write();
 }
 
 void surface_fill16(void* shared_dst, uint16_t value, size_t count) {
@@ -207,11 +232,14 @@ void surface_fill16(void* shared_dst, uint16_t value, size_t count) {
     store8(d + 2 * i, uint8_t(value));
     store8(d + 2 * i + 1, uint8_t(value >> 8));
   }
+  display_note_write();
 }
 
 void surface_fill32(void* shared_dst, uint32_t value, size_t count) {
   uint32_t* d = static_cast<uint32_t*>(shared_dst);
-  for (size_t i = 0; i < count; ++i) image_store(d[i], value);
+  for (size_t i = 0; i < count; ++i)
+    std::atomic_ref<uint32_t>(d[i]).store(value, std::memory_order_relaxed);
+  display_note_write();
 }
 
 bool surface_equal(const void* shared_a, const void* private_b, size_t n) {

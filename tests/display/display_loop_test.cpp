@@ -2,8 +2,10 @@
 // switch to manual display and SCREEN's hand-shake against a running frame builder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "frame/lowmem.h"
 #include "input/timing.h"
@@ -31,6 +33,7 @@ class DisplayThread : public DisplayTest {
   }
   void stop() {
     quit_request.store(1);
+    display_wake();
     thread.join();
     quit_request.store(0);
   }
@@ -51,18 +54,19 @@ TEST(BiosTicks, CountEighteenPointTwoTicksASecondAndWrapAtMidnight) {
 int64_t fake_ms = 0;
 int64_t fake_clock() { return fake_ms; }
 
-TEST(BiosTicks, StoredAsThreeLowBytesAt46C) {
+TEST(BiosTicks, ReadAsThreeLowBytesAt46C) {
   platform_set_clock(fake_clock);
   int32_t saved_tick = time_origin_tick, saved_day = time_of_day_origin;
   time_origin_tick = 1000;
   time_of_day_origin = 23 * 3600000;  // 23:00
   fake_ms = 1000 + 30 * 60000;        // 23:30: 1,539,720 ticks = 0x177E88
   low_memory[0x46F] = 0xAB;
-  display_store_bios_ticks();
-  EXPECT_EQ(low_memory[0x46C], 0x88);
-  EXPECT_EQ(low_memory[0x46D], 0x7E);
-  EXPECT_EQ(low_memory[0x46E], 0x17);
-  EXPECT_EQ(low_memory[0x46F], 0xAB);  // not written
+  EXPECT_EQ(low_peek(0x46C), 0x88);
+  EXPECT_EQ(low_peek(0x46D), 0x7E);
+  EXPECT_EQ(low_peek(0x46E), 0x17);
+  EXPECT_EQ(low_peek(0x46F), 0xAB);  // memory as it is
+  fake_ms += 1000;                     // a second later: 18 ticks on
+  EXPECT_EQ(low_peek(0x46C), 0x9A);
   time_origin_tick = saved_tick;
   time_of_day_origin = saved_day;
   platform_set_clock(nullptr);
@@ -213,6 +217,70 @@ TEST_F(DisplayThread, ScreenHandshakeNeverShowsAHalfBuiltOrFreedPage) {
   TappedFrame f = tap();  // the last page, 640 x 480
   EXPECT_EQ(f.width, 640);
   EXPECT_EQ(f.pixels[0], kVga16[12]);
+}
+
+using Ms = std::chrono::duration<double, std::milli>;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Polls (every 0.2 ms, at most 2 s) for a frame newer than `seen`; its time.
+std::chrono::steady_clock::time_point next_frame_after(uint32_t seen) {
+  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (frames_published.load() == seen && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  return std::chrono::steady_clock::now();
+}
+
+// The resting thread is woken by the page write itself: the change is in the next frame at
+// once, not at the next blink edge (up to 256 ms away) or a fixed pass. Median of several
+// tries, so that one late wake on a busy machine does not decide.
+TEST_F(DisplayThread, APageWriteWakesTheRestingThreadForTheNextFrame) {
+  TestPage p;
+  make_palette_page(p, 64, 48, 12, 4);
+  p.show();
+  start();
+  std::vector<double> delays;
+  for (uint8_t i = 1; i <= 7; i++) {
+    ASSERT_TRUE(eventually([] { return display_resting.load() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // asleep by now
+    uint32_t seen = frames_published.load();
+    auto written = std::chrono::steady_clock::now();
+    surface_fill(p.pixels.data() + i, i, 1);
+    auto shown = next_frame_after(seen);
+    ASSERT_NE(frames_published.load(), seen);
+    EXPECT_EQ(tap().pixels[i], kVga16[i]);
+    delays.push_back(Ms(shown - written).count());
+  }
+  EXPECT_LE(median(delays), 20.0);
+}
+
+// A text page with the cursor showing changes every 8 frame steps (256 ms) while nothing
+// else happens: the resting thread wakes for each blink edge on time. Each frame's lateness
+// is taken against the earliest grid of 256 ms steps that the frames fit.
+TEST_F(DisplayThread, TheRestingThreadWakesForEachBlinkEdge) {
+  TestPage p;
+  make_text_page(p, 20, 5, 16);
+  p.image.cursor_visible = 1;
+  p.show();
+  start();
+  ASSERT_TRUE(eventually([] { return display_resting.load() == 1; }));
+  std::vector<double> at;
+  auto origin = std::chrono::steady_clock::now();
+  for (int i = 0; i < 6; i++) {
+    uint32_t seen = frames_published.load();
+    auto shown = next_frame_after(seen);
+    ASSERT_NE(frames_published.load(), seen);
+    at.push_back(Ms(shown - origin).count());
+  }
+  double grid = 1e9;
+  for (size_t i = 0; i < at.size(); i++) grid = std::min(grid, at[i] - 256.0 * double(i));
+  std::vector<double> late;
+  for (size_t i = 0; i < at.size(); i++) late.push_back(at[i] - 256.0 * double(i) - grid);
+  EXPECT_LE(median(late), 20.0);
+  EXPECT_LE(*std::max_element(late.begin(), late.end()), 250.0);  // no edge missed
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // SCREEN 10's monochrome blink and 32-bit pages, and staying inside every buffer.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "display/builder.h"
 #include "page_fixture.h"
 #include "platform/platform_threads.h"
@@ -12,6 +14,26 @@ using FramePixels = DisplayTest;
 
 // The colour of frame pixel (x, y).
 uint32_t at(const TappedFrame& f, int x, int y) { return f.pixels[size_t(y) * f.width + x]; }
+
+// The 16-colour expansion (vectorised where the processor allows) against the plain loop:
+// random pages at every alignment and length, some with stray indices above 15.
+TEST(SharedExpand, SixteenColourPathGivesWhatThePlainLoopGives) {
+  std::mt19937 rng(7);
+  uint32_t palette[256];
+  for (uint32_t& c : palette) c = uint32_t(rng());
+  std::vector<uint8_t> page(3000 + 64);
+  for (int trial = 0; trial < 300; trial++) {
+    size_t offset = rng() % 64, n = rng() % 3000;
+    bool stray = trial % 3 == 0;
+    for (uint8_t& b : page) b = uint8_t(stray && rng() % 40 == 0 ? rng() : rng() % 16);
+    std::vector<uint8_t> plain_cache(n), fast_cache(n);
+    std::vector<uint32_t> plain(n), fast(n);
+    shared_expand(page.data() + offset, plain_cache.data(), plain.data(), palette, n);
+    shared_expand16(page.data() + offset, fast_cache.data(), fast.data(), palette, n);
+    ASSERT_EQ(fast_cache, plain_cache) << "offset " << offset << ", " << n << " pixels";
+    ASSERT_EQ(fast, plain) << "offset " << offset << ", " << n << " pixels";
+  }
+}
 
 TEST_F(FramePixels, Screen12PageGivesItsPaletteColoursAtFullAlpha) {
   TestPage p;

@@ -87,6 +87,7 @@ TEST_F(ScreenFrames, ModeChangesAndPrintingWhileTheDisplayThreadComposes) {
   }
   ASSERT_EQ(pending_error.load(), 0);
   quit_request.store(1);
+  display_wake();
   display.join();
   TappedFrame f;
   ASSERT_TRUE(display_tap_frame(f));

@@ -150,6 +150,7 @@ void stop_runtime() {
   }
   const bool parked = (threads_finished.load() & 1) != 0;
   quit_request.store(1);
+  display_wake();  // a resting display thread leaves at once
   display_thread.join();
   releaser_stop.store(true);
   releaser_thread.join();

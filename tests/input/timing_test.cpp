@@ -183,7 +183,7 @@ TEST_F(TimingTest, EverythingReturnsAtOnceWhileAnErrorIsPending) {
 }
 
 // An INKEY$ loop that finds nothing rests 1 ms a poll; after 100 empty polls with no new
-// frame shown it rests 10 ms; a new frame or a key brings the short rests back at once.
+// frame shown it rests 50 ms; a new frame or a key brings the short rests back at once.
 TEST_F(TimingTest, EmptyInkeyLoopRestsLongerOnceQuiet) {
   auto rests_of = [](int polls) {
     naps.clear();
@@ -193,7 +193,7 @@ TEST_F(TimingTest, EmptyInkeyLoopRestsLongerOnceQuiet) {
   std::vector<int> rests = rests_of(150);  // the first poll of a loop only yields
   ASSERT_EQ(rests.size(), 149u);
   EXPECT_EQ(std::count(rests.begin(), rests.begin() + 99, 1), 99);
-  EXPECT_EQ(std::count(rests.begin() + 99, rests.end(), 10), 50);
+  EXPECT_EQ(std::count(rests.begin() + 99, rests.end(), 50), 50);
 
   frames_published.fetch_add(1);  // the program showed something: not a quiet wait
   EXPECT_EQ(rests_of(3), (std::vector<int>{1, 1, 1}));

@@ -2,6 +2,7 @@
 // glyph tables and alpha blending.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "frame/error_codes.h"
 #include "frame/lowmem.h"
@@ -11,6 +12,25 @@
 namespace {
 
 using Images = ScreenTest;
+
+// The page comparison against memcmp: every start alignment, lengths around the vector
+// steps, and one differing byte anywhere (or none).
+TEST(SurfaceEqual, AgreesWithMemcmpAtEveryAlignmentAndDifference) {
+  std::vector<uint8_t> a(1200), b(1200);
+  for (size_t i = 0; i < a.size(); i++) a[i] = b[i] = uint8_t(i * 37 + 11);
+  for (size_t offset = 0; offset < 40; offset += 3) {
+    for (size_t n : {0u, 1u, 31u, 32u, 127u, 255u, 256u, 257u, 600u, 1100u}) {
+      for (long at : {-1L, 0L, 5L, 31L, 32L, 100L, 255L, 256L, 511L, long(n) - 1}) {
+        if (at >= long(n)) continue;
+        if (at >= 0) b[offset + size_t(at)] ^= 0x40;
+        bool expected = std::memcmp(a.data() + offset, b.data() + offset, n) == 0;
+        EXPECT_EQ(surface_equal(a.data() + offset, b.data() + offset, n), expected)
+            << "offset " << offset << ", " << n << " bytes, differing at " << at;
+        if (at >= 0) b[offset + size_t(at)] ^= 0x40;
+      }
+    }
+  }
+}
 
 TEST_F(Images, StartupIsEightTextPagesInLowMemory) {
   RtImage* p0 = write_page;
