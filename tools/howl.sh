@@ -192,6 +192,9 @@ run_suite() {
   ctest --test-dir "$ROOT/$dir" -j "$JOBS" --output-on-failure --timeout 300 "$@" 2>&1 | tee "$log" \
     | grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout|Exception|^\s+[0-9]+ - " || true
   grep -q "100% tests passed" "$log" || rc=1
+  # A skipped test says why: the message after its "Skipped" line in the full test output.
+  awk '/^\[ RUN      \]/ {name = $4} /: Skipped$/ {getline why; print "  skipped " name ": " why}' \
+    "$ROOT/$dir/Testing/Temporary/LastTest.log" 2>/dev/null | tee -a "$log" || true
   SUMMARY+=("$name: $(grep -E '% tests passed' "$log" | tail -1)")
   return $rc
 }

@@ -76,7 +76,8 @@ TEST_F(ProgramEnd, AModuleThatReturnsEndsAsEndDoes) {
       string_cleanup(mark, 0);
     });
   }).detach();
-  ASSERT_TRUE(eventually([] { return screen_text_row(30) == "Press any key to continue"; }));
+  ASSERT_TRUE(eventually([] { return display_mode.load() == 1; }));  // END's wait has begun
+  EXPECT_EQ(screen_text_row(30), "Press any key to continue");
   EXPECT_EQ(screen_text_row(2), "no END here");
   EXPECT_FALSE(parked());
   key_down('x');

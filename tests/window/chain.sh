@@ -2,6 +2,7 @@
 # second (itself, through exec); the second shows a window, holds exactly the screen that
 # was handed over, has deleted the hand-over file, and ends on a close request.
 source "$(dirname "$0")/harness.inc" "$1"
+needs window_chain_probe window_send_close
 start_display
 mkdir -p "$WORK/tmp" "$WORK/out"
 export TMPDIR="$WORK/tmp" CHAIN_PROBE_DIR="$WORK/out"

@@ -1,6 +1,7 @@
 # A close request from the window manager (WM_DELETE_WINDOW) ends the game with exit
 # code 0, well within a second of the request; so does a close request at start-up.
 source "$(dirname "$0")/harness.inc" "$1"
+needs howl window_send_close
 start_display
 for pause in 1.5 0; do
   launch howl "$BIN/howl"

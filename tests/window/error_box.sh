@@ -1,6 +1,7 @@
 # Runtime error reports as real dialogs: the exact title and text, Yes continues with the
 # next statement, No ends the program with exit code 0, a critical report's OK exits 0.
 source "$(dirname "$0")/harness.inc" "$1"
+needs window_probe
 start_display
 
 # Yes: the program goes on after the failed statement.

@@ -1,6 +1,7 @@
 # The window opens titled "Untitled", takes the size of the first frame (640 x 480) and
 # shows that frame's pixels exactly.
 source "$(dirname "$0")/harness.inc" "$1"
+needs window_probe
 start_display
 launch probe "$BIN/window_probe" frame "$WORK"
 id=$(wait_window Untitled) || fail "no window titled Untitled"

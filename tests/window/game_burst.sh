@@ -3,6 +3,7 @@
 # live again at once when the burst ends: the night clock in row 2 runs in the screenshots
 # taken right after it.
 source "$(dirname "$0")/harness.inc" "$1"
+needs howl
 source "$(dirname "$0")/game_screen.inc"
 # Screenshots only: the frame tap would have the game publish frames, which keeps an INKEY$
 # loop out of its quiet rests.

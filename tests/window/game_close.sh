@@ -2,6 +2,7 @@
 # game is: at the prompt with a half-typed line and the clock running, on the help screen
 # (SLEEP), on the inventory screen (a key wait) and at END's "Press any key to continue".
 source "$(dirname "$0")/harness.inc" "$1"
+needs howl window_send_close
 source "$(dirname "$0")/game_screen.inc"
 READ_SCREEN=shot
 start_display

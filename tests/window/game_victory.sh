@@ -3,6 +3,7 @@
 # victory text in green and END's message; the process ends with exit code 0. On every
 # screen the window's pixels equal the frame the game published (the clock row aside).
 source "$(dirname "$0")/harness.inc" "$1"
+needs window_game_tap
 source "$(dirname "$0")/game_screen.inc"
 start_display
 launch_game game "$BIN/window_game_tap"

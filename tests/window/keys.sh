@@ -5,6 +5,7 @@
 # Enter, Backspace, Tab and [ released in either order, checked in the key-hit ring, the
 # scan-code queue, INKEY$ and the held keys.
 source "$(dirname "$0")/harness.inc" "$1"
+needs ppm_text window_key_probe
 start_display
 launch keys "$BIN/window_key_probe" echo
 id=$(wait_window Untitled) || fail "no window titled Untitled"

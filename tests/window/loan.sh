@@ -3,6 +3,7 @@
 # typed with xdotool; the screenshots show the typed lines as accepted and the 30-year payment
 # table a screen at a time, a key between them; END's key ends it with code 0.
 source "$(dirname "$0")/harness.inc" "$1"
+needs loan
 start_display
 source "$(dirname "$0")/screen_text.inc"
 open_example loan "$BIN/loan"

@@ -3,6 +3,7 @@
 # raw movement; mouse_move puts the pointer over the page point it names; on the text screen
 # mouse_x and mouse_y round to the pointer's column and row.
 source "$(dirname "$0")/harness.inc" "$1"
+needs window_mouse_probe
 start_display
 
 # start_probe ARG SIZE: the probe (ARG its argument, may be empty) in a window at (20, 20)

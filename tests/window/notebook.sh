@@ -3,6 +3,7 @@
 # listed back, names and phones go into the RANDOM file address.dat and are listed from
 # it; the second run finds both files as the first left them.
 source "$(dirname "$0")/harness.inc" "$1"
+needs notebook
 start_display
 mkdir -p "$WORK/app"
 cp "$BIN/notebook" "$WORK/app/notebook" || fail "no notebook program"

@@ -2,6 +2,7 @@
 # and the wheel's count appear on its screen; Esc ends it with END, and a key ends the process
 # with code 0.
 source "$(dirname "$0")/harness.inc" "$1"
+needs pointer ppm_text
 start_display
 launch pointer "$BIN/pointer"
 id=$(wait_window Untitled) || fail "no window titled Untitled"

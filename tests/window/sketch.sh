@@ -5,6 +5,7 @@
 # With SKETCH_WRITE_PNG=1 the test writes the picture it saw instead of comparing
 # (after a deliberate change in the drawing).
 source "$(dirname "$0")/harness.inc" "$1"
+needs window_sketch_tap
 source "$(dirname "$0")/game_screen.inc"
 EXPECTED="$(cd "$(dirname "$0")" && pwd)/sketch_expected.png"
 start_display
