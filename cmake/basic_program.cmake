@@ -17,6 +17,8 @@ function(add_basic_program name source)
     COMMENT "Translating ${source}")
   add_executable(${name} ${generated})
   target_link_libraries(${name} PRIVATE howlrt)
+  # A jump target is written before every statement a handler may resume at, used or not.
+  target_compile_options(${name} PRIVATE -Wno-unused-label)
   if(BASIC_CONSOLE)
     target_compile_definitions(${name} PRIVATE HOWL_CONSOLE)
   endif()

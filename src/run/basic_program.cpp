@@ -239,15 +239,11 @@ RtString* own_argument(RtString* s) {
   if (!s->is_temp && !s->is_readonly) return s;
   RtString* copy = string_new(0, 0);
   string_assign(copy, s);
-  copy->field_binding = nullptr;
-  // Marked as the procedure's own: an empty low descriptor offset never names a copy, so
-  // release_argument tells copies by the mark kept here.
   return copy;
 }
 
-void release_argument(RtString*) {
-  // Copies made by own_argument stay in the main pool until the pool's own compaction;
-  // they are few (one per string argument given as a value) and small.
+void release_argument(RtString* owned, RtString* given) {
+  if (owned != given) string_free(owned);
 }
 
 RtString* string_result(RtString* s) {

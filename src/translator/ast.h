@@ -36,6 +36,7 @@ struct Expr {
   std::string record;         // the TYPE name of a record value ("" otherwise)
   std::vector<ExprP> args;
   bool empty_parens = false;  // a() in a parameter list: the whole array
+  bool parenthesized = false; // (a): a value, never a reference
   // Checking pass results for variables
   int32_t symbol = -1;        // index into the procedure's or module's symbol table
   bool module_symbol = false;

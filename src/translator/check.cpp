@@ -244,7 +244,7 @@ struct Checker {
       if ((want == Type::string) != (a.type == Type::string))
         fail(a.pos, "type mismatch: argument " + std::to_string(i + 1) + " of " + p.name);
       // A variable of another numeric type cannot be passed by reference.
-      bool is_reference = a.kind == ExprKind::variable && !a.is_function && a.symbol >= 0 && !symbol_of(a).is_const;
+      bool is_reference = a.kind == ExprKind::variable && !a.parenthesized && !a.is_function && a.symbol >= 0 && !symbol_of(a).is_const;
       if (is_reference && !prm.by_value && !p.is_def_fn && a.type != want)
         fail(a.pos, "type mismatch: argument " + std::to_string(i + 1) + " of " + p.name + " is passed by reference");
     }
@@ -606,7 +606,9 @@ struct Checker {
       }
       if (exists && s.kind == StmtKind::dim && !(array && info->symbols[info->by_name[key]].dimensions == 0 && false)) {
         const Symbol& old = info->symbols[info->by_name[key]];
-        if (!array || old.dimensions != 0) fail(d.pos, (array ? "array " : "variable ") + d.name + " is already defined");
+        if (!array) fail(d.pos, "variable " + d.name + " is already defined");
+        if (old.dimensions != 0 && old.dimensions != int32_t(d.bounds.size()))
+          fail(d.pos, "array " + d.name + " has " + std::to_string(old.dimensions) + " dimension(s)");
       }
       if (!exists) {
         Symbol sym;

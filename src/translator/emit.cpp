@@ -152,7 +152,7 @@ struct Emitter {
         text += sym(a).cpp_name;
         continue;
       }
-      bool reference = a.kind == ExprKind::variable && !a.is_function && a.symbol >= 0 && !sym(a).is_const;
+      bool reference = a.kind == ExprKind::variable && !a.parenthesized && !a.is_function && a.symbol >= 0 && !sym(a).is_const;
       if (prm.type == Type::string) {
         text += expr(a);
         if (!reference) temps = true;
@@ -161,7 +161,8 @@ struct Emitter {
       } else if (reference) {
         text += a.args.empty() ? sym(a).cpp_name : element(a);
       } else {
-        text += "copy_of(" + expr_as(a, prm.type) + ")";
+        std::string t = cpp_type(prm.type);
+        text += "copy_of<" + t + ">(" + t + "(" + expr_as(a, prm.type) + "))";
       }
     }
     return text;
@@ -271,7 +272,11 @@ struct Emitter {
       case 's': return expr_as(a, Type::single);
       case 'd': return expr_as(a, Type::double_);
       case 'a': return a.type == Type::string ? expr(a) : expr_as(a, Type::double_);
-      default: return expr(a);
+      default:
+        // A literal goes to the runtime's overloads in its own type.
+        if (a.kind == ExprKind::number && (a.type == Type::integer || a.type == Type::long_))
+          return std::string(cpp_type(a.type)) + "(" + expr(a) + ")";
+        return expr(a);
     }
   }
   static std::string fill(const char* pattern, const std::vector<std::string>& args, int32_t passed) {
@@ -673,7 +678,8 @@ struct Emitter {
       step = "for_step_" + id;
       locals.push_back(std::string(cpp_type(t)) + " " + step + " = 0;");
     }
-    bool down = constant_step && has_step && s.args[3]->kind == ExprKind::unary;
+    bool down = constant_step && has_step &&
+                (s.args[3]->kind == ExprKind::unary || (s.args[3]->kind == ExprKind::number && s.args[3]->value < 0));
     std::string test = constant_step ? (down ? var + " >= " + limit : var + " <= " + limit)
                                      : "(" + step + " >= 0 ? " + var + " <= " + limit + " : " + var + " >= " + limit + ")";
     std::string advance;
@@ -809,8 +815,10 @@ struct Emitter {
 
 
   // Locals carved on entry, as the scope protocol carves them.
-  void carve(const Symbol& s, std::vector<std::string>& string_locals) {
-    if (s.is_param || s.is_const) return;
+  void carve(const Symbol& symbol, std::vector<std::string>& string_locals) {
+    if (symbol.is_param || symbol.is_const) return;
+    Symbol s = symbol;
+    if (info->proc && info->proc->is_static) s.is_static = true;
     if (s.is_array) {
       line(std::string(s.is_static ? "static " : "") + "BasicArray " + s.cpp_name + "{" + (s.type == Type::string ? "true" : "false") + "};");
       return;
@@ -898,6 +906,7 @@ struct Emitter {
     for (size_t i = 0; i < p.proc->params.size(); i++) {
       const Symbol& s = p.symbols[i];
       if (s.type == Type::string && !s.is_array) {
+        line("RtString* const " + s.cpp_name + "_given = " + s.cpp_name + ";");
         line(s.cpp_name + " = own_argument(" + s.cpp_name + ");");
       }
     }
@@ -922,11 +931,12 @@ struct Emitter {
     // String parameters that were copies go with the procedure.
     for (size_t i = 0; i < p.proc->params.size(); i++) {
       const Symbol& s = p.symbols[i];
-      if (s.type == Type::string && !s.is_array) line("release_argument(" + s.cpp_name + ");");
+      if (s.type == Type::string && !s.is_array) line("release_argument(" + s.cpp_name + ", " + s.cpp_name + "_given);");
     }
     if (p.proc->is_function && p.proc->result == Type::string) {
-      line("string_make_temp(result);");
+      // The result outlives the scope and becomes the caller's temp.
       line("scope_leave(scope, " + std::string(string_locals.empty() ? "nullptr, 0" : "string_locals, " + std::to_string(string_locals.size())) + ");");
+      line("string_make_temp(result);");
       line("return result;");
     } else {
       line("scope_leave(scope, " + std::string(string_locals.empty() ? "nullptr, 0" : "string_locals, " + std::to_string(string_locals.size())) + ");");

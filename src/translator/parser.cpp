@@ -292,6 +292,7 @@ struct Parser {
       ExprP e = expression();
       leave();
       expect_op(")");
+      e->parenthesized = true;
       return e;
     }
     if (t.kind == Tok::name) {
@@ -301,6 +302,12 @@ struct Parser {
       return members(std::move(e));
     }
     if (t.kind == Tok::keyword && find_function(t.text)) {
+      std::string name = next().text;
+      ExprP e = node(ExprKind::builtin, p, name);
+      argument_list(*e, false);
+      return e;
+    }
+    if (t.kind == Tok::keyword && (t.text == "LBOUND" || t.text == "UBOUND")) {
       std::string name = next().text;
       ExprP e = node(ExprKind::builtin, p, name);
       argument_list(*e, false);
