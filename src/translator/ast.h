@@ -48,7 +48,7 @@ enum class StmtKind : uint8_t {
   label, assign, print, print_using, if_, for_, while_, do_, select, goto_, gosub, return_,
   on_goto, on_gosub, end, stop, system, exit_, call, dim, redim, erase, const_, swap, input,
   line_input, data, read, restore, on_error, resume, error, generic, mid_assign, randomize,
-  write, noop, def_fn, on_timer, on_key, timer_switch, key_switch, option_base
+  write, noop, open, close, def_fn, on_timer, on_key, timer_switch, key_switch, option_base
 };
 
 struct Stmt;

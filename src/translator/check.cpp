@@ -531,6 +531,24 @@ struct Checker {
         variable(*s.args[0], true);
         if (s.args[0]->type != Type::string || s.args[3]->type != Type::string) fail(s.pos, "type mismatch: MID$ works on strings");
         return;
+      case StmtKind::open:
+        for (size_t i = 0; i < s.args.size(); i++) {
+          expr(*s.args[i]);
+          bool want_string = s.name == "short" ? (i == 0 || i == 2) : i == 0;
+          if ((s.args[i]->type == Type::string) != want_string)
+            fail(s.args[i]->pos, std::string("type mismatch: OPEN needs ") + (want_string ? "a string" : "a number") + " here");
+        }
+        return;
+      case StmtKind::close:
+        for (auto& a : s.args) numeric(*a, "a file number");
+        return;
+      case StmtKind::write:
+        for (size_t i = 0; i < s.args.size(); i++)
+          if (s.args[i]) {
+            expr(*s.args[i]);
+            if (i == 0 && s.file && !is_numeric(s.args[i]->type)) fail(s.args[i]->pos, "type mismatch: the file number is a number");
+          }
+        return;
       case StmtKind::generic: {
         const Operation* op = find_statement(s.name);
         for (auto& a : s.args)

@@ -511,6 +511,32 @@ struct Emitter {
         line("string_mid_assign(" + target(*s.args[0]) + ", " + expr_as(*s.args[1], Type::long_) + ", " + len + ", " + expr(*s.args[3]) + ", " + (s.args[2] ? "1" : "0") + ");");
         return end_statement(s);
       }
+      case StmtKind::open: {
+        temps = true;
+        if (s.name == "short") {
+          std::string length = s.args.size() > 3 ? "int64_t(" + expr_as(*s.args[3], Type::long_) + "), 1" : "0, 0";
+          line("OPEN_SHORT(" + expr(*s.args[0]) + ", " + expr_as(*s.args[1], Type::long_) + ", " + expr(*s.args[2]) + ", " + length + ");");
+        } else {
+          std::string length = s.args.size() > 2 ? "int64_t(" + expr_as(*s.args[2], Type::long_) + "), 1" : "0, 0";
+          line("OPEN(" + expr(*s.args[0]) + ", " + s.passed_names[0] + ", " + s.passed_names[1] + ", " + s.passed_names[2] + ", " + expr_as(*s.args[1], Type::long_) + ", " + length + ");");
+        }
+        return end_statement(s);
+      }
+      case StmtKind::close:
+        if (s.args.empty()) line("CLOSE(0, 0);");
+        for (auto& a : s.args) line("CLOSE(" + expr_as(*a, Type::long_) + ", 1);");
+        return end_statement(s);
+      case StmtKind::write: {
+        temps = true;
+        std::string list;
+        for (size_t i = 1; i < s.args.size(); i++) {
+          const Expr& a = *s.args[i];
+          list += std::string(i > 1 ? ", " : "") + "{" + (a.type == Type::string ? expr(a) + ", true" : "number_text(" + expr(a) + "), false") + "}";
+        }
+        if (s.file) line("WRITE_FILE(" + expr_as(*s.args[0], Type::long_) + ", {" + list + "});");
+        else line("WRITE_statement({" + list + "});");
+        return end_statement(s);
+      }
       case StmtKind::generic: {
         const Operation* op = find_statement(s.name);
         const OperationForm* form = nullptr;
@@ -582,8 +608,8 @@ struct Emitter {
       print_items(s, pieces);
       std::string list;
       for (size_t i = 0; i < pieces.size(); i++) list += (i ? ", " : "") + pieces[i];
-      if (s.file) line("print_file(" + file + ", {" + list + "}, " + (s.flag ? "false" : "true") + ");");
-      else line("print_statement({" + list + "}, " + (s.flag ? "false" : "true") + ");");
+      if (s.file) return print_file(s, file);
+      line("print_statement({" + list + "}, " + (s.flag ? "false" : "true") + ");");
       return end_statement(s);
     }
     // TAB and SPC depend on the cursor: the items go out one by one.
@@ -600,6 +626,26 @@ struct Emitter {
     if (!s.flag) line("print_line_end();");
     end_statement(s);
   }
+  // PRINT #n: each item with its space (numbers), zone (a comma after it) and line end.
+  void print_file(const Stmt& s, const std::string& file) {
+    temps = true;
+    if (s.items.empty()) line("PRINT_FILE(" + file + ", literal(\"\"), 0, 0, 1);");
+    for (size_t i = 0; i < s.items.size(); i++) {
+      const PrintItem& item = s.items[i];
+      bool last = i + 1 == s.items.size();
+      std::string end = last && !s.flag ? "1" : "0";
+      std::string zone = item.sep == ',' ? "1" : "0";
+      if (!item.value) {
+        line("PRINT_FILE(" + file + ", literal(\"\"), 0, " + zone + ", " + end + ");");
+      } else if (item.value->type == Type::string) {
+        line("PRINT_FILE(" + file + ", " + expr(*item.value) + ", 0, " + zone + ", " + end + ");");
+      } else {
+        line("PRINT_FILE(" + file + ", number_text(" + expr(*item.value) + "), 1, " + zone + ", " + end + ");");
+      }
+    }
+    end_statement(s);
+  }
+
   void print_using(const Stmt& s) {
     temps = true;
     std::string format = expr(*s.args.back());
@@ -615,6 +661,20 @@ struct Emitter {
   }
 
   void input(const Stmt& s) {
+    if (s.file) {
+      std::string file = expr_as(*s.args[0], Type::long_);
+      for (size_t i = 1; i < s.args.size(); i++) {
+        const Expr& a = *s.args[i];
+        if (s.kind == StmtKind::line_input) {
+          line("LINE_INPUT_FILE(" + file + ", " + target(a) + ");");
+          continue;
+        }
+        std::string where = a.type == Type::string ? target(a) : "&" + target(a);
+        line("INPUT_FILE(" + file + ", " + where + ", " + type_word(a.type) + ");");
+      }
+      temps = true;
+      return end_statement(s);
+    }
     std::string prompt;
     if (s.kind == StmtKind::input) {
       if (s.shared) prompt = s.name + (s.passed_names.empty() ? "? " : "");
@@ -639,6 +699,16 @@ struct Emitter {
     line("line_input(" + std::to_string(s.args.size() - 1) + ", " + (s.until ? "0" : "1") + ");");
     temps = true;
     end_statement(s);
+  }
+
+  static std::string type_word(Type t) {
+    switch (t) {
+      case Type::integer: return "TYPE_INTEGER";
+      case Type::long_: return "TYPE_LONG";
+      case Type::single: return "TYPE_SINGLE";
+      case Type::double_: return "TYPE_DOUBLE";
+      default: return "TYPE_STRING";
+    }
   }
 
   void if_statement(const Stmt& s) {

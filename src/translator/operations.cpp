@@ -55,6 +55,7 @@ const std::vector<Operation> TABLE = {
     {"COMMAND$", true, '$', {{"", "COMMAND()"}}},
     // ---- Keyboard, screen and files ----
     {"INKEY$", true, '$', {{"", "INKEY()"}}},
+    {"INPUT$", true, '$', {{"i", "INPUT_STRING({0}, 0, 0)"}, {"ii", "INPUT_STRING({0}, {1}, 1)"}}},
     {"POS", true, 'i', {{"i", "POS({0})"}}},
     {"CSRLIN", true, 'i', {{"", "CSRLIN()"}}},
     {"FREEFILE", true, 'i', {{"", "FREEFILE()"}}},

@@ -307,6 +307,17 @@ struct Parser {
       argument_list(*e, false);
       return e;
     }
+    if (t.kind == Tok::keyword && t.text == "INPUT$") {
+      ExprP e = node(ExprKind::builtin, next().pos, "INPUT$");
+      expect_op("(");
+      e->args.push_back(expression());
+      if (accept_op(",")) {
+        accept_op("#");
+        e->args.push_back(expression());
+      }
+      expect_op(")");
+      return e;
+    }
     if (t.kind == Tok::keyword && (t.text == "LBOUND" || t.text == "UBOUND")) {
       std::string name = next().text;
       ExprP e = node(ExprKind::builtin, p, name);
@@ -480,6 +491,35 @@ struct Parser {
     }
     next();
     if (kw == "PRINT") return print(out, p);
+    if (kw == "OPEN") return open_statement(out, p);
+    if (kw == "CLOSE") {
+      StmtP s = make(StmtKind::close, p);
+      while (!at_statement_end()) {
+        accept_op("#");
+        s->args.push_back(expression());
+        if (!accept_op(",")) break;
+      }
+      expect_statement_end();
+      out.push_back(std::move(s));
+      return;
+    }
+    if (kw == "WRITE") {
+      StmtP s = make(StmtKind::write, p);
+      if (accept_op("#")) {
+        s->file = 1;
+        s->args.push_back(expression());
+        if (!at_statement_end()) expect_op(",");
+      } else {
+        s->args.push_back(nullptr);
+      }
+      while (!at_statement_end()) {
+        s->args.push_back(expression());
+        if (!accept_op(",")) break;
+      }
+      expect_statement_end();
+      out.push_back(std::move(s));
+      return;
+    }
     if (kw == "IF") return if_statement(out, p);
     if (kw == "FOR") return for_statement(out, p);
     if (kw == "NEXT") fail(p, "NEXT without FOR");
@@ -983,6 +1023,55 @@ struct Parser {
     do {
       s->args.push_back(target());
     } while (accept_op(","));
+    expect_statement_end();
+    out.push_back(std::move(s));
+  }
+
+  // OPEN name FOR mode [ACCESS a] [lock] AS [#]n [LEN = r]   or   OPEN mode$, [#]n, name$[, r]
+  void open_statement(Block& out, SourcePos p) {
+    StmtP s = make(StmtKind::open, p);
+    ExprP first = expression();
+    if (accept_op(",")) {
+      s->name = "short";
+      s->args.push_back(std::move(first));
+      accept_op("#");
+      s->args.push_back(expression());
+      expect_op(",");
+      s->args.push_back(expression());
+      if (accept_op(",")) s->args.push_back(expression());
+      expect_statement_end();
+      out.push_back(std::move(s));
+      return;
+    }
+    s->args.push_back(std::move(first));
+    int mode = 1, access = 0, lock = 0;
+    if (accept_kw("FOR")) {
+      if (accept_kw("RANDOM")) mode = 1;
+      else if (accept_kw("BINARY")) mode = 2;
+      else if (accept_kw("INPUT")) mode = 3;
+      else if (accept_kw("OUTPUT")) mode = 4;
+      else if (accept_kw("APPEND")) mode = 5;
+      else expected("INPUT, OUTPUT, APPEND, RANDOM or BINARY");
+    }
+    if (accept_kw("ACCESS")) {
+      if (accept_kw("READ")) access = accept_kw("WRITE") ? 1 : 2;
+      else if (accept_kw("WRITE")) access = 3;
+      else expected("READ or WRITE after ACCESS");
+    }
+    if (accept_kw("SHARED")) lock = 1;
+    else if (accept_kw("LOCK")) {
+      if (accept_kw("READ")) lock = accept_kw("WRITE") ? 2 : 3;
+      else if (accept_kw("WRITE")) lock = 4;
+      else expected("READ or WRITE after LOCK");
+    }
+    expect_kw("AS");
+    accept_op("#");
+    s->args.push_back(expression());
+    if (accept_kw("LEN")) {
+      expect_op("=");
+      s->args.push_back(expression());
+    }
+    s->passed_names = {std::to_string(mode), std::to_string(access), std::to_string(lock)};
     expect_statement_end();
     out.push_back(std::move(s));
   }

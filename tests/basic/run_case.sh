@@ -6,9 +6,11 @@ set -u
 program=$1 case=$2
 input=/dev/null
 [ -f "$case.in" ] && input="$case.in"
-out=$(mktemp) err=$(mktemp)
-trap 'rm -f "$out" "$err"' EXIT
-cd "$(dirname "$case")"
+out=$(mktemp) err=$(mktemp) work=$(mktemp -d)
+trap 'rm -rf "$out" "$err" "$work"' EXIT
+case=$(cd "$(dirname "$case")" && pwd)/$(basename "$case")
+[ "$input" = /dev/null ] || input="$case.in"
+cd "$work"  # the files a program writes go to a directory of its own
 timeout 20 "$program" < "$input" > "$out" 2> "$err"
 status=$?
 ok=0
