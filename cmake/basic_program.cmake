@@ -23,3 +23,7 @@ function(add_basic_program name source)
     target_compile_definitions(${name} PRIVATE HOWL_CONSOLE)
   endif()
 endfunction()
+
+# The compute benchmark's translated half (tools/bench_basic.sh compares it with the module
+# written by hand, bench_compute_hand).
+add_basic_program(bench_compute_basic ${CMAKE_SOURCE_DIR}/tools/bench_compute.bas CONSOLE)

@@ -293,7 +293,8 @@ void make_array(BasicArray& a, int32_t dimensions, va_list bounds) {
     }
   }
   if (error_pending()) return;
-  a.storage = a.strings ? string_array_new(0, int32_t(total - 1)) : array_new(0, int32_t(total - 1), 8);
+  a.storage = a.strings ? string_array_new(0, int32_t(total - 1))
+                        : array_new(0, int32_t(total - 1), a.element_size);
   a.dimensions = dimensions;
   for (int32_t d = 0; d < dimensions; d++) {
     a.lower[d] = lower[d];
@@ -385,7 +386,7 @@ int32_t array_index(BasicArray& a, int32_t count, const int32_t* indices) {
 void* array_slot(BasicArray& a, int32_t count, const int32_t* indices, int32_t size) {
   int32_t i = array_index(a, count, indices);
   if (i < 0) return nullptr;
-  return static_cast<uint8_t*>(a.storage->data) + int64_t(i) * 8 + 0 * size;
+  return static_cast<uint8_t*>(a.storage->data) + int64_t(i) * size;
 }
 
 RtString* string_element_at(BasicArray& a, int32_t count, const int32_t* indices) {

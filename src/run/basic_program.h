@@ -180,6 +180,7 @@ void print_spc(int32_t count);
 // each dimension it is used with.
 struct BasicArray {
   bool strings = false;
+  int32_t element_size = 8;  // bytes: 2 INTEGER, 4 LONG and SINGLE, 8 DOUBLE and strings
   RtArray* storage = nullptr;
   int32_t dimensions = 0;
   int32_t lower[8] = {};
@@ -196,6 +197,20 @@ int32_t array_ubound(const BasicArray& a, int32_t dimension);
 int32_t array_index(BasicArray& a, int32_t count, const int32_t* indices);
 void* array_slot(BasicArray& a, int32_t count, const int32_t* indices, int32_t size);
 
+// One index: the usual case, checked here without a call.
+template <class T>
+inline T& array_element(BasicArray& a, int32_t index) {
+  int32_t offset = index - a.lower[0];
+  if (a.dimensions == 1 && uint32_t(offset) < uint32_t(a.count[0]))
+    return static_cast<T*>(a.storage->data)[offset];
+  static T scratch;
+  void* slot = array_slot(a, 1, &index, int32_t(sizeof(T)));
+  if (!slot) {
+    scratch = 0;
+    return scratch;
+  }
+  return *static_cast<T*>(slot);
+}
 template <class T, class... I>
 inline T& array_element(BasicArray& a, I... index) {
   static T scratch;

@@ -59,6 +59,19 @@ struct Emitter {
   std::vector<Loop> loops;
   std::vector<std::string> exit_labels_used;
   std::vector<std::string> handlers;  // ON ERROR GOTO targets, numbered from 1
+  bool uses_return_dispatch = false;
+
+  // The dispatch of RETURN: back to the statement after the GOSUB that pushed the code.
+  void return_dispatch() {
+    if (!uses_return_dispatch) return;
+    out += "return_to_call_site:\n";
+    line("switch (return_point_pop()) {");
+    for (auto* site : info->gosubs)
+      line("  case " + std::to_string(return_codes[site]) + ": goto return_" + std::to_string(return_codes[site]) + ";");
+    line("  default: break;");
+    line("}");
+    line("program_end();");
+  }
   std::set<std::string> targeted;  // labels some statement of the procedure jumps to
   bool leaves_early = false;       // EXIT SUB/FUNCTION/DEF: the procedure needs its exit
 
@@ -410,22 +423,18 @@ struct Emitter {
         out += "return_" + std::to_string(code) + ":\n";
         return end_statement(s);
       }
-      case StmtKind::return_: {
-        std::string cases;
-        line("switch (return_point_pop()) {");
-        indent++;
-        for (auto* site : info->gosubs) {
-          int32_t code = return_codes[site];
-          line("case " + std::to_string(code) + ": " + (s.targets.empty() ? "goto return_" + std::to_string(code) : "break") + ";");
-        }
-        line("default: break;");
-        indent--;
-        line("}");
-        if (!s.targets.empty()) {
+      case StmtKind::return_:
+        // Every RETURN of the procedure shares one dispatch over its GOSUB sites; with no
+        // call waiting, the pop raises "RETURN without GOSUB" and the program goes on.
+        if (s.targets.empty()) {
+          uses_return_dispatch = true;
+          line("if (return_point_depth() > 0) goto return_to_call_site;");
+          line("return_point_pop();");
+        } else {
+          line("return_point_pop();");
           line("if (!error_pending()) goto " + label_name(s.targets[0]) + ";");
         }
         return end_statement(s);
-      }
       case StmtKind::on_goto:
       case StmtKind::on_gosub: {
         bool go_sub = s.kind == StmtKind::on_gosub;
@@ -890,7 +899,7 @@ struct Emitter {
     Symbol s = symbol;
     if (info->proc && info->proc->is_static) s.is_static = true;
     if (s.is_array) {
-      line(std::string(s.is_static ? "static " : "") + "BasicArray " + s.cpp_name + "{" + (s.type == Type::string ? "true" : "false") + "};");
+      line(std::string(s.is_static ? "static " : "") + "BasicArray " + s.cpp_name + array_init(s.type) + ";");
       return;
     }
     if (s.is_static) {
@@ -908,6 +917,15 @@ struct Emitter {
         string_locals.push_back(s.cpp_name);
         break;
       default: break;
+    }
+  }
+
+  static std::string array_init(Type t) {
+    switch (t) {
+      case Type::string: return "{true, 8}";
+      case Type::integer: return "{false, 2}";
+      case Type::double_: return "{false, 8}";
+      default: return "{false, 4}";
     }
   }
 
@@ -943,6 +961,7 @@ struct Emitter {
     indent = 1;
     targeted.clear();
     leaves_early = false;
+    uses_return_dispatch = false;
     collect_targets(p.proc->body);
     block(p.proc->body);
     std::string body = out;
@@ -997,6 +1016,11 @@ struct Emitter {
     for (size_t i = 0; i < string_locals.size(); i++) list += (i ? ", " : "") + string_locals[i];
     if (!string_locals.empty()) line("RtString* const string_locals[] = {" + list + "};");
     out += body;
+    if (uses_return_dispatch) {
+      line("goto leave_procedure;");
+      leaves_early = true;
+      return_dispatch();
+    }
     if (leaves_early) out += "leave_procedure:\n";
     // String parameters that were copies go with the procedure.
     for (size_t i = 0; i < p.proc->params.size(); i++) {
@@ -1027,7 +1051,7 @@ struct Emitter {
     indent = 1;
     for (const Symbol& s : m.symbols) {
       if (s.is_const) continue;
-      if (s.is_array) line("BasicArray " + s.cpp_name + "{" + (s.type == Type::string ? "true" : "false") + "};");
+      if (s.is_array) line("BasicArray " + s.cpp_name + array_init(s.type) + ";");
       else if (s.type == Type::string) line("RtString* " + s.cpp_name + " = nullptr;");
       else line(std::string(cpp_type(s.type)) + "* " + s.cpp_name + " = nullptr;");
     }
@@ -1121,6 +1145,8 @@ std::string emit_module(CheckedProgram& cp, const EmitOptions& options) {
     em.line("statement_end(" + std::to_string(em.last_line) + ");");
   }
   em.line("program_end();");
+  em.info = &cp.main;
+  em.return_dispatch();
   if (cp.traps_errors) {
     // The handler, and the ways back from it.
     o += "error_trap:\n";
