@@ -45,7 +45,7 @@ best_of() {  # best_of N COMMAND...: the smallest wall time in seconds of N runs
 }
 
 make_program 1000 "$work/big.bas"
-echo "translate $(wc -l < "$work/big.bas") lines: $(best_of 5 "$BUILD/basic_translate" "$work/big.bas" -o "$work/big.cpp") s"
+echo "translate $(wc -l < "$work/big.bas") lines: $(best_of 5 "$BUILD/basic_translate" "$work/big.bas" -o "$work/big.cpp") s wall, $(/usr/bin/time -f "%U %S" "$BUILD/basic_translate" "$work/big.bas" -o "$work/big.cpp" 2>&1 | awk '{print $1 + $2}') s CPU"
 
 make_program 50 "$work/p500.bas"
 export HOWL_CACHE="$work/cache"

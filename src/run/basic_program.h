@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "display/display.h"
 #include "files/files.h"
 #include "frame/error_codes.h"
 #include "frame/errors.h"
@@ -16,6 +17,7 @@
 #include "frame/vars.h"
 #include "graphics/graphics.h"
 #include "input/line_input.h"
+#include "input/mouse.h"
 #include "input/timing.h"
 #include "run/chain.h"
 #include "run/program.h"

@@ -542,6 +542,10 @@ struct Checker {
       case StmtKind::close:
         for (auto& a : s.args) numeric(*a, "a file number");
         return;
+      case StmtKind::graphics:
+        for (auto& a : s.args)
+          if (a) numeric(*a, "a graphics argument");
+        return;
       case StmtKind::write:
         for (size_t i = 0; i < s.args.size(); i++)
           if (s.args[i]) {

@@ -531,6 +531,24 @@ struct Emitter {
         }
         return end_statement(s);
       }
+      case StmtKind::graphics: {
+        auto arg = [&](size_t i, Type t) { return i < s.args.size() && s.args[i] ? expr_as(*s.args[i], t) : std::string("0"); };
+        auto colour = [&](size_t i) { return i < s.args.size() && s.args[i] ? "uint32_t(" + expr_as(*s.args[i], Type::long_) + ")" : std::string("0"); };
+        std::string f = std::to_string(s.flags);
+        if (s.name == "PSET" || s.name == "PRESET")
+          line(s.name + "(" + arg(0, Type::single) + ", " + arg(1, Type::single) + ", " + colour(2) + ", " + f + ");");
+        else if (s.name == "LINE")
+          line("LINE(" + arg(0, Type::single) + ", " + arg(1, Type::single) + ", " + arg(2, Type::single) + ", " + arg(3, Type::single) + ", " + colour(4) + ", " + std::to_string(s.kind_code) + ", " + colour(5) + ", " + f + ");");
+        else if (s.name == "CIRCLE")
+          line("CIRCLE(" + arg(0, Type::double_) + ", " + arg(1, Type::double_) + ", " + arg(2, Type::double_) + ", " + colour(3) + ", " + arg(4, Type::double_) + ", " + arg(5, Type::double_) + ", " + arg(6, Type::double_) + ", " + f + ");");
+        else if (s.name == "PAINT")
+          line("PAINT(" + arg(0, Type::single) + ", " + arg(1, Type::single) + ", " + colour(2) + ", " + colour(3) + ", " + f + ");");
+        else if (s.name == "VIEW")
+          line("VIEW(" + arg(0, Type::long_) + ", " + arg(1, Type::long_) + ", " + arg(2, Type::long_) + ", " + arg(3, Type::long_) + ", " + colour(4) + ", " + colour(5) + ", " + f + ");");
+        else
+          line("WINDOW(" + arg(0, Type::single) + ", " + arg(1, Type::single) + ", " + arg(2, Type::single) + ", " + arg(3, Type::single) + ", " + f + ");");
+        return end_statement(s);
+      }
       case StmtKind::close:
         if (s.args.empty()) line("CLOSE(0, 0);");
         for (auto& a : s.args) line("CLOSE(" + expr_as(*a, Type::long_) + ", 1);");

@@ -77,6 +77,7 @@ const std::vector<Operation> TABLE = {
     {"DEF SEG", false, 0, {{"i", "DEF_SEG({0}, {p})"}}},
     {"CLOSE", false, 0, {{"i", "CLOSE({0}, {p})"}}},
     {"KILL", false, 0, {{"$", "KILL({0})"}}},
+    {"DRAW", false, 0, {{"$", "DRAW({0})"}}},
     {"CHAIN", false, 0, {{"$", "chain_send({0})"}}},
     {"BEEP", false, 0, {{"", "print_text(literal(\"\\007\"), 0)"}}},
     {"TIMER ON", false, 0, {{"", "timer_on(0)"}}},
@@ -88,8 +89,8 @@ const std::vector<Operation> TABLE = {
     {"FRAME_LIMIT", false, 0, {{"d", "frame_limit({0})"}}},
     {"DELAY", false, 0, {{"d", "delay_for({0})"}}},
     {"NEXT_KEY_HIT", true, 'l', {{"", "next_key_hit()"}}},
-    {"MOUSE_X", true, 'i', {{"", "mouse_x()"}}},
-    {"MOUSE_Y", true, 'i', {{"", "mouse_y()"}}},
+    {"MOUSE_X", true, 's', {{"", "mouse_x()"}}},
+    {"MOUSE_Y", true, 's', {{"", "mouse_y()"}}},
 };
 
 const Operation* find(const std::string& name, bool function) {

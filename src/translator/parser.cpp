@@ -492,6 +492,10 @@ struct Parser {
     next();
     if (kw == "PRINT") return print(out, p);
     if (kw == "OPEN") return open_statement(out, p);
+    if (kw == "PSET" || kw == "PRESET" || kw == "CIRCLE" || kw == "PAINT" ||
+        (kw == "LINE" && !is_kw("INPUT")) || kw == "VIEW" || kw == "WINDOW") {
+      if (!(kw == "VIEW" && is_kw("PRINT"))) return graphics_statement(out, p, kw);
+    }
     if (kw == "CLOSE") {
       StmtP s = make(StmtKind::close, p);
       while (!at_statement_end()) {
@@ -1072,6 +1076,93 @@ struct Parser {
       s->args.push_back(expression());
     }
     s->passed_names = {std::to_string(mode), std::to_string(access), std::to_string(lock)};
+    expect_statement_end();
+    out.push_back(std::move(s));
+  }
+
+  // [STEP] (x, y): sets `step_bit` in flags when STEP is written.
+  void point(Stmt& s, int32_t step_bit) {
+    if (accept_kw("STEP")) s.flags |= step_bit;
+    expect_op("(");
+    s.args.push_back(expression());
+    expect_op(",");
+    s.args.push_back(expression());
+    expect_op(")");
+  }
+  // An optional argument after a comma: null when left out; sets `bit` when written.
+  void optional(Stmt& s, int32_t bit) {
+    if (is_op(",") || at_statement_end()) {
+      s.args.push_back(nullptr);
+      return;
+    }
+    s.args.push_back(expression());
+    s.flags |= bit;
+  }
+  void graphics_statement(Block& out, SourcePos p, const std::string& kw) {
+    StmtP s = make(StmtKind::graphics, p);
+    s->name = kw;
+    if (kw == "PSET" || kw == "PRESET") {
+      point(*s, 1);
+      if (accept_op(",")) optional(*s, 2);
+      else s->args.push_back(nullptr);
+    } else if (kw == "LINE") {
+      if (!is_op("-")) {
+        point(*s, 4);
+        s->flags |= 1;
+      } else {
+        s->args.push_back(nullptr);
+        s->args.push_back(nullptr);
+      }
+      expect_op("-");
+      point(*s, 2);
+      s->args.push_back(nullptr);  // colour
+      s->args.push_back(nullptr);  // style
+      if (accept_op(",")) {
+        if (!is_op(",") && !at_statement_end()) {
+          s->args[4] = expression();
+          s->flags |= 8;
+        }
+        if (accept_op(",")) {
+          if (peek().kind == Tok::name && (peek().text == "B" || peek().text == "BF")) s->kind_code = next().text == "B" ? 1 : 2;
+          if (accept_op(",")) {
+            s->args[5] = expression();
+            s->flags |= 16;
+          }
+        }
+      }
+    } else if (kw == "CIRCLE") {
+      point(*s, 1);
+      expect_op(",");
+      s->args.push_back(expression());
+      int32_t bit = 2;
+      for (int i = 0; i < 4; i++, bit <<= 1) {
+        if (accept_op(",")) optional(*s, bit);
+        else s->args.push_back(nullptr);
+      }
+    } else if (kw == "PAINT") {
+      point(*s, 1);
+      int32_t bit = 2;
+      for (int i = 0; i < 2; i++, bit <<= 1) {
+        if (accept_op(",")) optional(*s, bit);
+        else s->args.push_back(nullptr);
+      }
+    } else {  // VIEW and WINDOW
+      if (accept_kw("SCREEN")) s->flags |= 2;
+      if (is_op("(")) {
+        s->flags |= 1;
+        point(*s, 0);
+        expect_op("-");
+        point(*s, 0);
+      }
+      if (kw == "VIEW") {
+        while (s->args.size() < 4) s->args.push_back(nullptr);
+        int32_t bit = 4;
+        for (int i = 0; i < 2; i++, bit <<= 1) {
+          if (accept_op(",")) optional(*s, bit);
+          else s->args.push_back(nullptr);
+        }
+      }
+    }
     expect_statement_end();
     out.push_back(std::move(s));
   }
