@@ -21,7 +21,6 @@ const std::vector<Operation> TABLE = {
     {"EXP", true, 'f', {{"n", "basic_exp({0})"}}},
     {"RND", true, 's', {{"", "RND()"}, {"s", "RND({0})"}}},
     {"TIMER", true, 's', {{"", "float(TIMER(0, 0))"}}},
-    {"PEEK", true, 'i', {{"i", "PEEK({0})"}}},
     {"PMAP", true, 's', {{"si", "PMAP({0}, {1})"}}},
     {"POINT", true, 'd', {{"d", "POINT(double({0}))"}, {"ss", "POINT(float({0}), float({1}))"}}},
     // ---- Strings ----
@@ -73,8 +72,6 @@ const std::vector<Operation> TABLE = {
     {"PALETTE", false, 0, {{"ii", "PALETTE({0}, {1}, {p} ? 1 : 0)"}}},
     {"VIEW PRINT", false, 0, {{"ii", "VIEW_PRINT({0}, {1}, {p})"}}},
     {"SLEEP", false, 0, {{"i", "SLEEP({0}, {p})"}}},
-    {"POKE", false, 0, {{"ii", "POKE({0}, {1})"}}},
-    {"DEF SEG", false, 0, {{"i", "DEF_SEG({0}, {p})"}}},
     {"CLOSE", false, 0, {{"i", "CLOSE({0}, {p})"}}},
     {"KILL", false, 0, {{"$", "KILL({0})"}}},
     {"DRAW", false, 0, {{"$", "DRAW({0})"}}},

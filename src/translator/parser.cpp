@@ -301,12 +301,6 @@ struct Parser {
       argument_list(*e, true);
       return members(std::move(e));
     }
-    if (t.kind == Tok::keyword && find_function(t.text)) {
-      std::string name = next().text;
-      ExprP e = node(ExprKind::builtin, p, name);
-      argument_list(*e, false);
-      return e;
-    }
     if (t.kind == Tok::keyword && t.text == "INPUT$") {
       ExprP e = node(ExprKind::builtin, next().pos, "INPUT$");
       expect_op("(");
@@ -316,6 +310,12 @@ struct Parser {
         e->args.push_back(expression());
       }
       expect_op(")");
+      return e;
+    }
+    if (t.kind == Tok::keyword && find_function(t.text)) {
+      std::string name = next().text;
+      ExprP e = node(ExprKind::builtin, p, name);
+      argument_list(*e, false);
       return e;
     }
     if (t.kind == Tok::keyword && (t.text == "LBOUND" || t.text == "UBOUND")) {
@@ -1242,13 +1242,7 @@ struct Parser {
   }
 
   void def_statement(Block& out, SourcePos p) {
-    if (accept_kw("SEG")) {
-      StmtP s = make(StmtKind::generic, p);
-      s->name = "DEF SEG";
-      if (accept_op("=")) s->args.push_back(expression());
-      out.push_back(std::move(s));
-      return;
-    }
+    if (is_kw("SEG")) fail(p, "DEF SEG is not supported");
     if (current != &program.main) fail(p, "DEF FN inside a procedure");
     Procedure proc;
     proc.pos = p;
@@ -1316,6 +1310,7 @@ struct Parser {
     if (!op) fail(p, "unknown statement " + kw);
     StmtP s = make(StmtKind::generic, p);
     s->name = name;
+    accept_op("#");  // CLOSE #1 and the like
     if (!at_statement_end()) {
       bool parens = is_op("(") && op->statement_parens;
       if (parens) next();
@@ -1323,7 +1318,9 @@ struct Parser {
         if (is_op(",")) s->args.push_back(nullptr);
         else if (parens && is_op(")")) s->args.push_back(nullptr);
         else s->args.push_back(expression());
-        if (!accept_op(",")) break;
+        if (accept_op(",")) continue;
+        if (name == "VIEW PRINT" && accept_kw("TO")) continue;  // VIEW PRINT top TO bottom
+        break;
       }
       if (parens) expect_op(")");
     }
