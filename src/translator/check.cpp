@@ -542,6 +542,20 @@ struct Checker {
       case StmtKind::close:
         for (auto& a : s.args) numeric(*a, "a file number");
         return;
+      case StmtKind::on_timer:
+      case StmtKind::on_key: {
+        for (auto& a : s.args) numeric(*a, "the argument");
+        if (info != &out.main) fail(s.pos, "ON TIMER and ON KEY belong in the main module");
+        label_target(s.targets[0], s.target_pos[0]);
+        bool known = false;
+        for (auto& h : out.event_handlers)
+          if (h == s.targets[0]) known = true;
+        if (!known) out.event_handlers.push_back(s.targets[0]);
+        return;
+      }
+      case StmtKind::key_switch:
+        numeric(*s.args[0], "the key number");
+        return;
       case StmtKind::graphics:
         for (auto& a : s.args)
           if (a) numeric(*a, "a graphics argument");

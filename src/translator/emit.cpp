@@ -60,6 +60,45 @@ struct Emitter {
   std::vector<std::string> exit_labels_used;
   std::vector<std::string> handlers;  // ON ERROR GOTO targets, numbered from 1
   bool uses_return_dispatch = false;
+  bool in_event_handler = false;
+
+  // ON TIMER and ON KEY handlers: the main module's statements from the handler's label to
+  // its RETURN, as a function the statement check runs.
+  void event_handler(const std::string& label, int32_t id) {
+    const Block& body = cp.main.proc->body;
+    size_t at = body.size();
+    for (size_t i = 0; i < body.size(); i++)
+      if (body[i]->kind == StmtKind::label && body[i]->name == label) at = i;
+    if (at == body.size()) fail(cp.main.proc->pos, "the handler " + label + " must be a label of the main module outside any block");
+    std::string saved = out;
+    out.clear();
+    locals.clear();
+    info = &cp.main;
+    targeted.clear();
+    in_event_handler = true;
+    indent = 1;
+    bool returned = false;
+    for (size_t i = at + 1; i < body.size() && !returned; i++) {
+      statement(*body[i]);
+      returned = body[i]->kind == StmtKind::return_;
+    }
+    if (!returned) fail(body[at]->pos, "the handler " + label + " has no RETURN");
+    in_event_handler = false;
+    std::string text = out;
+    out = saved;
+    indent = 0;
+    line("void event_handler_" + std::to_string(id) + "() {");
+    indent = 1;
+    line("const uint32_t mark = string_mark();");
+    std::vector<int32_t> all;
+    for (size_t i = 0; i < cp.main.symbols.size(); i++) all.push_back(int32_t(i));
+    bind_module_symbols(all);
+    for (auto& l : locals) line(l);
+    out += text;
+    indent = 0;
+    line("}");
+    out += "\n";
+  }
 
   // The dispatch of RETURN: back to the statement after the GOSUB that pushed the code.
   void return_dispatch() {
@@ -337,6 +376,10 @@ struct Emitter {
     }
     std::string check = temps ? "statement_end_temps_trapped(mark, " + n + ")" : "statement_end_trapped(" + n + ")";
     temps = false;
+    if (in_event_handler) {
+      line("if (" + check + ") return;");
+      return;
+    }
     if (info != &cp.main) {
       leaves_early = true;
       line("if (" + check + ") goto leave_procedure;");
@@ -385,8 +428,11 @@ struct Emitter {
 
   void statement(const Stmt& s) {
     temps = false;
-    if (info == &cp.main && s.kind != StmtKind::label) last_line = s.line;
-    if (trapping() && info == &cp.main && simple(s)) out += "retry_" + std::to_string(s.id) + ":;\n";
+    if (info == &cp.main && s.kind != StmtKind::label && !in_event_handler) last_line = s.line;
+    if (in_event_handler && (s.kind == StmtKind::goto_ || s.kind == StmtKind::gosub || s.kind == StmtKind::on_goto ||
+                             s.kind == StmtKind::on_gosub || s.kind == StmtKind::resume))
+      fail(s.pos, "an ON TIMER or ON KEY handler runs from its label to its RETURN without jumps");
+    if (trapping() && info == &cp.main && simple(s) && !in_event_handler) out += "retry_" + std::to_string(s.id) + ":;\n";
     switch (s.kind) {
       case StmtKind::label:
         if (targeted.count(s.name)) out += label_name(s.name) + ":;\n";
@@ -424,6 +470,12 @@ struct Emitter {
         return end_statement(s);
       }
       case StmtKind::return_:
+        if (in_event_handler) {
+          if (!s.targets.empty()) fail(s.pos, "RETURN line cannot end an ON TIMER or ON KEY handler");
+          end_statement(s);
+          line("return;");
+          return;
+        }
         // Every RETURN of the procedure shares one dispatch over its GOSUB sites; with no
         // call waiting, the pop raises "RETURN without GOSUB" and the program goes on.
         if (s.targets.empty()) {
@@ -529,6 +581,24 @@ struct Emitter {
           std::string length = s.args.size() > 2 ? "int64_t(" + expr_as(*s.args[2], Type::long_) + "), 1" : "0, 0";
           line("OPEN(" + expr(*s.args[0]) + ", " + s.passed_names[0] + ", " + s.passed_names[1] + ", " + s.passed_names[2] + ", " + expr_as(*s.args[1], Type::long_) + ", " + length + ");");
         }
+        return end_statement(s);
+      }
+      case StmtKind::on_timer:
+      case StmtKind::on_key: {
+        int32_t id = 0;
+        for (size_t i = 0; i < cp.event_handlers.size(); i++)
+          if (cp.event_handlers[i] == s.targets[0]) id = int32_t(i + 1);
+        if (s.kind == StmtKind::on_timer) {
+          if (s.args.size() > 1) line("on_timer(" + expr_as(*s.args[0], Type::long_) + ", " + expr_as(*s.args[1], Type::double_) + ", " + std::to_string(id) + ", 0, 0);");
+          else line("on_timer(0, " + expr_as(*s.args[0], Type::double_) + ", " + std::to_string(id) + ", 0, 0);");
+        } else {
+          line("ON_KEY(" + expr_as(*s.args[0], Type::long_) + ", " + std::to_string(id) + ", 0, 0);");
+        }
+        return end_statement(s);
+      }
+      case StmtKind::key_switch: {
+        std::string action = s.name == "ON" ? "KEY_TRAP_ON" : s.name == "OFF" ? "KEY_TRAP_OFF" : "KEY_TRAP_STOP";
+        line("KEY_switch(" + expr_as(*s.args[0], Type::long_) + ", " + action + ");");
         return end_statement(s);
       }
       case StmtKind::graphics: {
@@ -1119,6 +1189,19 @@ std::string emit_module(CheckedProgram& cp, const EmitOptions& options) {
     em.indent = 0;
     em.procedure(p);
   }
+  // ON TIMER and ON KEY handlers, and the call the statement check makes to run one.
+  for (size_t i = 0; i < cp.event_handlers.size(); i++) em.event_handler(cp.event_handlers[i], int32_t(i + 1));
+  if (!cp.event_handlers.empty()) {
+    em.indent = 0;
+    em.line("void run_event_handler(int handler, int32_t, int32_t) {");
+    em.line("  switch (handler) {");
+    for (size_t i = 0; i < cp.event_handlers.size(); i++)
+      em.line("    case " + std::to_string(i + 1) + ": event_handler_" + std::to_string(i + 1) + "(); break;");
+    em.line("    default: break;");
+    em.line("  }");
+    em.line("}");
+    o += "\n";
+  }
   // The prologue: division-by-zero handler, the module's scope and variables, DATA, chain.
   em.indent = 0;
   em.line("void module_prologue() {");
@@ -1136,6 +1219,7 @@ std::string emit_module(CheckedProgram& cp, const EmitOptions& options) {
   }
   if (cp.option_base) em.line("array_default_base = " + std::to_string(cp.option_base) + ";");
   if (!cp.program->data_items.empty()) em.line("data_install(DATA_ITEMS, " + std::to_string(cp.program->data_items.size()) + ");");
+  if (!cp.event_handlers.empty()) em.line("events_set_handler_call(run_event_handler);");
   em.line("chain_receive();");
   em.indent = 0;
   em.line("}");

@@ -9,6 +9,7 @@
 namespace {
 
 struct Parser {
+  Parser(const SourceFile& f, const std::vector<Token>& t) : file(f), toks(t) {}
   const SourceFile& file;
   const std::vector<Token>& toks;
   size_t at = 0;
@@ -492,6 +493,17 @@ struct Parser {
     next();
     if (kw == "PRINT") return print(out, p);
     if (kw == "OPEN") return open_statement(out, p);
+    if (kw == "KEY" && is_op("(")) {  // KEY(n) ON / OFF / STOP
+      next();
+      StmtP s = make(StmtKind::key_switch, p);
+      s->args.push_back(expression());
+      expect_op(")");
+      if (!(is_kw("ON") || is_kw("OFF") || is_kw("STOP"))) expected("ON, OFF or STOP");
+      s->name = next().text;
+      expect_statement_end();
+      out.push_back(std::move(s));
+      return;
+    }
     if (kw == "PSET" || kw == "PRESET" || kw == "CIRCLE" || kw == "PAINT" ||
         (kw == "LINE" && !is_kw("INPUT")) || kw == "VIEW" || kw == "WINDOW") {
       if (!(kw == "VIEW" && is_kw("PRINT"))) return graphics_statement(out, p, kw);
