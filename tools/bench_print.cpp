@@ -29,8 +29,8 @@ std::string line_text(int i) {
 }
 
 double run_print() {
-  SCREEN(12, 0, 0, 0, 0, 1);
-  LOCATE(ROWS, 1, 0, 0, 0, 3);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
+  LOCATE(ROWS, 1, 0, 0, 0, LOCATE_ROW | LOCATE_COLUMN);
   std::vector<RtString*> lines;
   for (int i = 0; i < 94; ++i) {
     std::string s = line_text(i);

@@ -46,7 +46,7 @@ int main() {
   strings_startup();
   vars_startup();
   screen_startup();
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   std::string commands;
   std::vector<Segment> segments;
   make_walk(&commands, &segments);

@@ -149,11 +149,11 @@ long spiral_maze() {
 int main() {
   strings_startup();
   screen_startup();
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   // The spiral corridor.
   long before = peak_kib();
   long corridor = spiral_maze();
-  double t_maze = best_ms(1, [&] { PAINT(0, 0, 2, 4, 2 | 4); });
+  double t_maze = best_ms(1, [&] { PAINT(0, 0, 2, 4, PAINT_FILL | PAINT_BORDER); });
   long after = peak_kib();
   long filled = 0;
   for (int i = 0; i < W * H; i++) filled += page()[i] == 2;
@@ -173,7 +173,8 @@ int main() {
       [&] {
         for (int i = 0; i < lines; i++)
           LINE(float(ends[4 * i]), float(ends[4 * i + 1]), float(ends[4 * i + 2]),
-               float(ends[4 * i + 3]), uint32_t(i & 15), 0, 0, 1 | 8);
+               float(ends[4 * i + 3]), uint32_t(i & 15), LINE_SEGMENT, 0,
+               LINE_FIRST_POINT | LINE_COLOUR);
       },
       [&] {
         uint8_t* p = page();
@@ -191,7 +192,7 @@ int main() {
       rounds,
       [&] {
         for (int i = 0; i < circles; i++)
-          CIRCLE(cs[3 * i], cs[3 * i + 1], cs[3 * i + 2], uint32_t(i & 15), 0, 0, 0, 2);
+          CIRCLE(cs[3 * i], cs[3 * i + 1], cs[3 * i + 2], uint32_t(i & 15), 0, 0, 0, CIRCLE_COLOUR);
       },
       [&] {
         uint8_t* p = page();
@@ -207,7 +208,7 @@ int main() {
     double a = 0, b = 0;
     for (int k = 0; k < fills; k++) {
       clear_page();
-      a += best_ms(1, [&] { PAINT(320, 240, uint32_t(1 + (k & 7)), 0, 2); });
+      a += best_ms(1, [&] { PAINT(320, 240, uint32_t(1 + (k & 7)), 0, PAINT_FILL); });
       clear_page();
       b += best_ms(1, [&] { span_fill(page(), 320, 240, 0, uint8_t(1 + (k & 7)), stack); });
     }

@@ -55,6 +55,8 @@ run_game() {
 run_tests() {
   ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
   local status=0 results=()
+  echo "=== include order"
+  bash "$ROOT/tools/check_layers.sh" "$ROOT" || status=1
   build build Release "" all
   build build-asan Debug address unit_tests
   build build-tsan Debug thread unit_tests

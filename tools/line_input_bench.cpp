@@ -95,15 +95,15 @@ void report_costs(const char* page, KeyCosts k) {
 void bench_keys() {
   strings_startup();
   screen_startup();
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   type_line_with_take_backs();  // warm-up
   CLS(0, 0, 0);
   report_costs("SCREEN 12 (640 x 480, 16 colours)", type_line_with_take_backs());
-  int32_t image = image_create(640, 480, 32, 1);
+  int32_t image = image_create(640, 480, 32, IMAGE_MODE_GIVEN);
   select_dest(image);
   report_costs("32-bit 640 x 480 image", type_line_with_take_backs());
   select_dest(0);
-  image_free(image, 1);
+  image_free(image, IMAGE_GIVEN);
 }
 
 // ---- 2. The window: CPU while waiting, echo latency ----------------------------------------

@@ -71,7 +71,7 @@ void loan_main() {
   auto& month = *static_cast<int16_t*>(var_alloc_aligned(2, 2));
   years = months = year = month = 0;
 
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   statement_end(10);
   print_statement({literal("Loan payments")}, true);
   statement_end_temps(mark, 20);

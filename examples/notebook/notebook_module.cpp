@@ -65,7 +65,7 @@ void notebook_main() {
   int32_t& record = *var_long();
   record = 0;
 
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   statement_end(10);
   print_statement({literal("Notebook (an empty line ends)")}, true);
   statement_end_temps(mark, 20);

@@ -46,7 +46,7 @@ void pointer_main() {
   statement_end_temps(mark, 20);
   print_statement({literal("Move the mouse over the window, press its buttons, turn its wheel. Esc ends.")}, true);
   statement_end_temps(mark, 30);
-  LOCATE(0, 0, 0, 0, 0, 4);
+  LOCATE(0, 0, 0, 0, 0, LOCATE_CURSOR);
   statement_end(40);
   for (;;) {
     statement_end(50);
@@ -58,13 +58,13 @@ void pointer_main() {
       statement_end(80);
     }
     statement_end(90);
-    LOCATE(4, 1, 0, 0, 0, 3);
+    LOCATE(4, 1, 0, 0, 0, LOCATE_ROW | LOCATE_COLUMN);
     print_statement({literal("Column:"), number_text_int(column), literal("   ")}, true);
     statement_end_temps(mark, 100);
-    LOCATE(5, 1, 0, 0, 0, 3);
+    LOCATE(5, 1, 0, 0, 0, LOCATE_ROW | LOCATE_COLUMN);
     print_statement({literal("Row:   "), number_text_int(row), literal("   ")}, true);
     statement_end_temps(mark, 110);
-    LOCATE(6, 1, 0, 0, 0, 3);
+    LOCATE(6, 1, 0, 0, 0, LOCATE_ROW | LOCATE_COLUMN);
     print_statement({literal("Buttons: ")}, false);
     statement_end_temps(mark, 120);
     if (if_line(130, mouse_button(1)))
@@ -82,7 +82,7 @@ void pointer_main() {
     else
       print_statement({literal("      ")}, true);
     statement_end_temps(mark, 150);
-    LOCATE(7, 1, 0, 0, 0, 3);
+    LOCATE(7, 1, 0, 0, 0, LOCATE_ROW | LOCATE_COLUMN);
     print_statement({literal("Wheel: "), number_text_int(wheel), literal("   ")}, true);
     statement_end_temps(mark, 160);
     frame_limit(30);

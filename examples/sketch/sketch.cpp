@@ -49,49 +49,49 @@ void sketch_main() {
   RtString* ray = string_new_low(0, 0);  // ray$
   RtString* arm = string_new_low(0, 0);  // arm$
 
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   statement_end(10);
-  VIEW(20, 20, 619, 459, 1, 15, 1 | 4 | 8);
+  VIEW(20, 20, 619, 459, 1, 15, VIEW_COORDS | VIEW_FILL | VIEW_BORDER);
   statement_end(20);
-  WINDOW(0, 0, 300, 220, 1);
+  WINDOW(0, 0, 300, 220, WINDOW_COORDS);
   statement_end(30);
-  LINE(0, 0, 300, 40, 2, 2, 0, 1 | 8);
+  LINE(0, 0, 300, 40, 2, LINE_FILLED_BOX, 0, LINE_FIRST_POINT | LINE_COLOUR);
   statement_end(40);
-  CIRCLE(250, 185, 18, 14, 0, 0, 0, 2);
+  CIRCLE(250, 185, 18, 14, 0, 0, 0, CIRCLE_COLOUR);
   statement_end(50);
-  PAINT(250, 185, 14, 14, 2 | 4);
+  PAINT(250, 185, 14, 14, PAINT_FILL | PAINT_BORDER);
   statement_end(60);
-  LINE(40, 40, 120, 100, 6, 1, 0, 1 | 8);
+  LINE(40, 40, 120, 100, 6, LINE_BOX, 0, LINE_FIRST_POINT | LINE_COLOUR);
   statement_end(70);
-  PAINT(80, 70, 4, 6, 2 | 4);
+  PAINT(80, 70, 4, 6, PAINT_FILL | PAINT_BORDER);
   statement_end(80);
-  LINE(70, 40, 90, 75, 0, 2, 0, 1 | 8);
+  LINE(70, 40, 90, 75, 0, LINE_FILLED_BOX, 0, LINE_FIRST_POINT | LINE_COLOUR);
   statement_end(90);
-  LINE(50, 80, 62, 92, 15, 1, 0xCCCC, 1 | 8 | 16);
+  LINE(50, 80, 62, 92, 15, LINE_BOX, 0xCCCC, LINE_FIRST_POINT | LINE_COLOUR | LINE_STYLE);
   statement_end(100);
-  LINE(98, 80, 110, 92, 15, 1, 0xCCCC, 1 | 8 | 16);
+  LINE(98, 80, 110, 92, 15, LINE_BOX, 0xCCCC, LINE_FIRST_POINT | LINE_COLOUR | LINE_STYLE);
   statement_end(110);
-  PSET(40, 100, 12, 2);
+  PSET(40, 100, 12, PSET_COLOUR);
   statement_end(120);
   DRAW(literal("C12 E80 F80 L160 BM+80,-10 P12,12"));
   statement_end_temps(mark, 130);
-  CIRCLE(200, 90, 22, 2, 0, 0, 1.6, 2 | 16);
+  CIRCLE(200, 90, 22, 2, 0, 0, 1.6, CIRCLE_COLOUR | CIRCLE_ASPECT);
   statement_end(140);
-  PAINT(200, 90, 10, 2, 2 | 4);
+  PAINT(200, 90, 10, 2, PAINT_FILL | PAINT_BORDER);
   statement_end(150);
-  LINE(196, 40, 204, 56, 6, 2, 0, 1 | 8);
+  LINE(196, 40, 204, 56, 6, LINE_FILLED_BOX, 0, LINE_FIRST_POINT | LINE_COLOUR);
   statement_end(160);
-  CIRCLE(150, 120, 60, 13, 0, 3.14159, 0, 2 | 4 | 8);
+  CIRCLE(150, 120, 60, 13, 0, 3.14159, 0, CIRCLE_COLOUR | CIRCLE_START | CIRCLE_END);
   statement_end(170);
-  CIRCLE(150, 120, 54, 11, 0, 3.14159, 0, 2 | 4 | 8);
+  CIRCLE(150, 120, 54, 11, 0, 3.14159, 0, CIRCLE_COLOUR | CIRCLE_START | CIRCLE_END);
   statement_end(180);
-  CIRCLE(30, 185, 14, 14, -.6, -5.7, 0, 2 | 4 | 8);
+  CIRCLE(30, 185, 14, 14, -.6, -5.7, 0, CIRCLE_COLOUR | CIRCLE_START | CIRCLE_END);
   statement_end(190);
   string_assign(ray, literal("NU10NR10ND10NL10"));
   statement_end_temps(mark, 200);
   string_assign(arm, literal("R24"));
   statement_end_temps(mark, 210);
-  PSET(140, 190, 15, 2);
+  PSET(140, 190, 15, PSET_COLOUR);
   statement_end(220);
   {
     // The star: five sides, each turned on by 144 degrees, one sub-string each.

@@ -79,5 +79,24 @@ constexpr int ERR_MEM_BOTH_FREED = 313;
 constexpr int ERR_DIVISION_BY_ZERO = 11;
 constexpr int ERR_OUT_OF_STACK_SPACE = 256;
 constexpr int ERR_CRITICAL_OUT_OF_MEMORY = 257;
-// 502-518 are the allocation sites' own critical numbers; each subsystem names its sites
-// as CRITICAL_<SITE> beside the code that allocates.
+
+// The allocation sites' own immediate critical numbers: "Out of memory" in a box titled
+// "Critical Error #" with the number minus 500, then the process ends. 505 and 506 are the
+// file layer's tables and buffers.
+constexpr int CRITICAL_IMAGE_SLOTS = 502;        // the image slot table
+constexpr int CRITICAL_IMAGE_FREE_SLOTS = 503;   // the stack of freed image slots
+constexpr int CRITICAL_VARIABLE_BLOCK = 504;     // a variable block and the list of blocks
+constexpr int CRITICAL_INPUT_LIST = 507;         // INPUT's list of targets and their types
+constexpr int CRITICAL_FREE_DESCRIPTORS = 508;   // the free-descriptor stack, descriptor blocks
+constexpr int CRITICAL_LOW_LIST = 509;           // the low-memory string list
+constexpr int CRITICAL_MAIN_LIST = 510;          // the main string list
+constexpr int CRITICAL_TEMP_LIST = 511;          // the temp-string list
+constexpr int CRITICAL_MAIN_POOL = 512;          // the main string pool
+constexpr int CRITICAL_LOW_SEGMENT = 513;        // the low-memory string segment, compacted
+constexpr int CRITICAL_LOW_DESCRIPTOR = 514;     // a low descriptor for a new low string
+constexpr int CRITICAL_FIXED_LOW_DESCRIPTOR = 515; // a low descriptor for a fixed string
+constexpr int CRITICAL_INPUT_SNAPSHOT = 516;     // line input's copy of the page as it was
+constexpr int CRITICAL_INPUT_WORK_PAGE = 517;    // line input's working copy of the page
+constexpr int CRITICAL_MEMORY_SCRATCH = 518;     // the scratch area of failed memory accesses
+// PAINT's visited map has no number of its own and shares the low list's.
+constexpr int CRITICAL_PAINT_MAP = CRITICAL_LOW_LIST;

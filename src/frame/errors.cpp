@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "frame/error_codes.h"
 #include "frame/events.h"
 #include "platform/platform.h"
 
@@ -163,4 +164,4 @@ void critical_error(int n) {
   platform_exit(0);
 }
 
-void division_by_zero() { raise_error(11); }
+void division_by_zero() { raise_error(ERR_DIVISION_BY_ZERO); }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "platform/platform.h"
@@ -63,7 +64,7 @@ void grow_table(int needed) {
   int capacity = timer_capacity ? timer_capacity * 2 : 1;
   while (capacity < needed) capacity *= 2;
   RtTimer* grown = new (std::nothrow) RtTimer[capacity];
-  if (!grown) raise_error(257);
+  if (!grown) critical_error(ERR_CRITICAL_OUT_OF_MEMORY);
   for (int i = 0; i < capacity; i++) clear_record(grown[i]);
   for (int i = 0; i < timer_count.load(std::memory_order_relaxed); i++) copy_record(grown[i], timer_table[i]);
   RtTimer* old = timer_table;
@@ -77,7 +78,7 @@ void grow_table(int needed) {
 RtTimer* checked_timer(int n) {
   if (n < 0 || n >= timer_count.load(std::memory_order_relaxed) ||
       !timer_table[n].in_use.load(std::memory_order_relaxed)) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return nullptr;
   }
   return &timer_table[n];
@@ -175,7 +176,7 @@ void timer_stop(int n) {
 void timer_free(int n) {
   if (error_pending()) return;
   if (n == 0) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   if (!checked_timer(n)) return;

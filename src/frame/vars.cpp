@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/error_codes.h"
 #include "frame/tables.h"
 
 uint8_t* var_start;
@@ -43,18 +44,19 @@ LockTable locks;
 
 uint8_t* new_var_block(size_t size) {
   uint8_t* block = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-  if (!block) critical_error(504);
+  if (!block) critical_error(CRITICAL_VARIABLE_BLOCK);
   VarBlocks& b = var_blocks;
-  table_grow_doubling(b.list, b.capacity, b.count, 504, size_t(16));
+  table_grow_doubling(b.list, b.capacity, b.count, CRITICAL_VARIABLE_BLOCK, size_t(16));
   b.list[b.count++] = block;
   return block;
 }
 
 MemLock* new_lock_block() {
   MemLock* block = static_cast<MemLock*>(std::calloc(LOCK_BLOCK, sizeof(MemLock)));
-  if (!block) critical_error(257);
+  if (!block) critical_error(ERR_CRITICAL_OUT_OF_MEMORY);
   LockTable& t = locks;
-  table_grow_doubling(t.blocks, t.block_capacity, t.block_count, 257, size_t(16));
+  table_grow_doubling(t.blocks, t.block_capacity, t.block_count, ERR_CRITICAL_OUT_OF_MEMORY,
+                      size_t(16));
   t.blocks[t.block_count++] = block;
   return block;
 }
@@ -84,7 +86,7 @@ void vars_startup(size_t size) {
   locks.block = new_lock_block();
   locks.released_capacity = 1000;
   locks.released = static_cast<MemLock**>(std::malloc(sizeof(MemLock*) * 1000));
-  if (!locks.released) critical_error(257);
+  if (!locks.released) critical_error(ERR_CRITICAL_OUT_OF_MEMORY);
   locks.last_id = FIRST_LOCK_ID - 1;
 }
 
@@ -145,7 +147,8 @@ void lock_release(MemLock* lock) {
     std::free(lock->owned_memory);
     lock->owned_memory = nullptr;
   }
-  table_grow_doubling(t.released, t.released_capacity, t.released_count, 257, 16u);
+  table_grow_doubling(t.released, t.released_capacity, t.released_count,
+                      ERR_CRITICAL_OUT_OF_MEMORY, 16u);
   t.released[t.released_count++] = lock;
 }
 

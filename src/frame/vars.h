@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 
 struct RtString;  // strings/strings.h
@@ -64,7 +65,7 @@ struct RtArray {
 // otherwise raises error 9 and returns 0 (the caller tests error_pending and skips).
 inline int32_t check_index(int32_t offset, int32_t count) {
   if (uint32_t(offset) < uint32_t(count)) return offset;
-  raise_error(9);
+  raise_error(ERR_SUBSCRIPT_OUT_OF_RANGE);
   return 0;
 }
 

@@ -83,9 +83,9 @@ void game_main() {
   statement_end(1);
   has_bat = 1;
   statement_end(3);
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   statement_end(6);
-  COLOR(7, 0, 0, 3);
+  COLOR(7, 0, 0, COLOR_FOREGROUND | COLOR_BACKGROUND);
   statement_end(7);
   CLS(0, 0, 0);
   statement_end(8);
@@ -129,7 +129,7 @@ void game_main() {
   statement_end_temps(mark, 30);
   wait_key(mark, 32);
   statement_end_temps(mark, 32);
-  dawn_time = TIMER(.001, 1) + night_length;
+  dawn_time = TIMER(.001, TIMER_ACCURACY) + night_length;
   statement_end(33);
 
   // ---- Main loop: the location screen, then one command ------------------------------------
@@ -580,7 +580,7 @@ location_8:
   // ---- The endings -------------------------------------------------------------------------
 ending_victory:
   statement_end(212);
-  COLOR(2, 0, 0, 3);
+  COLOR(2, 0, 0, COLOR_FOREGROUND | COLOR_BACKGROUND);
   statement_end(213);
   CLS(0, 0, 0);
   statement_end(214);
@@ -600,7 +600,7 @@ ending_victory:
 
 ending_caught:
   statement_end(223);
-  COLOR(2, 0, 0, 3);
+  COLOR(2, 0, 0, COLOR_FOREGROUND | COLOR_BACKGROUND);
   statement_end(224);
   CLS(0, 0, 0);
   statement_end(225);

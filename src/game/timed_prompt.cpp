@@ -74,7 +74,8 @@ RtString* read_timed_command() {
     statement_end(246);
     PCOPY(1, 0);
     statement_end(247);
-    LOCATE(round_to_int32(prompt_row), round_to_int32(prompt_col), 0, 0, 0, 3);
+    LOCATE(round_to_int32(prompt_row), round_to_int32(prompt_col), 0, 0, 0,
+           LOCATE_ROW | LOCATE_COLUMN);
     statement_end(248);
     print_statement({typed}, true);
     statement_end_temps(mark, 248);
@@ -87,13 +88,13 @@ RtString* read_timed_command() {
       string_assign(typed, string_upper(string_concat(typed, string_chr(round_to_int32(key_hit)))));
       statement_end_temps(mark, 254);
     }
-    time_left = (long double)dawn_time - (long double)TIMER(.001, 1);
+    time_left = (long double)dawn_time - (long double)TIMER(.001, TIMER_ACCURACY);
     statement_end(258);
     clock_minutes = float(truncl(time_left / 60));
     statement_end(259);
     clock_seconds = float(time_left - (long double)clock_minutes * 60);
     statement_end(260);
-    LOCATE(2, 32, 0, 0, 0, 3);
+    LOCATE(2, 32, 0, 0, 0, LOCATE_ROW | LOCATE_COLUMN);
     statement_end(261);
     print_using_statement(literal(" ###:##.###"), {clock_minutes, clock_seconds}, true);
     statement_end_temps(mark, 261);

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_internal.h"
@@ -186,14 +187,14 @@ void CIRCLE(double x, double y, double radius, uint32_t colour, double start, do
   if (error_pending()) return;
   RtImage* im = pixel_write_page();
   if (!im) return;
-  bool full = !(flags & 4) && !(flags & 8);
-  if (!(flags & 4)) start = 0;
-  if (!(flags & 8)) end = TWO_PI;
+  bool full = !(flags & CIRCLE_START) && !(flags & CIRCLE_END);
+  if (!(flags & CIRCLE_START)) start = 0;
+  if (!(flags & CIRCLE_END)) end = TWO_PI;
   bool start_line = start < 0, end_line = end < 0;
   start = std::fabs(start);
   end = std::fabs(end);
   if (!(start <= TWO_PI) || !(end <= TWO_PI)) {  // NaN is refused too
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   bool wrap = false;
@@ -203,7 +204,7 @@ void CIRCLE(double x, double y, double radius, uint32_t colour, double start, do
     wrap = true;
   }
   double cx = x, cy = y;
-  if (flags & 1) {
+  if (flags & CIRCLE_STEP) {
     cx = im->gfx_x + x;
     cy = im->gfx_y + y;
   }
@@ -215,7 +216,7 @@ void CIRCLE(double x, double y, double radius, uint32_t colour, double start, do
   double r = std::fabs(mrx - mx);
   if (!std::isfinite(mx) || !std::isfinite(my) || !std::isfinite(r)) return;
   double pcx = std::round(mx), pcy = std::round(my);
-  if (!(flags & 16)) aspect = mode_aspect(im->mode);
+  if (!(flags & CIRCLE_ASPECT)) aspect = mode_aspect(im->mode);
   double rx = r, ry = r;
   if (aspect > -1 && aspect < 0) ry = r * (aspect + 1);
   else if (aspect > 0 && aspect < 1) ry = r * aspect;
@@ -224,7 +225,7 @@ void CIRCLE(double x, double y, double radius, uint32_t colour, double start, do
   if (pcx + rx + 0.5 < b.x1 || pcx - rx - 0.5 > b.x2 || pcy + ry + 0.5 < b.y1 ||
       pcy - ry - 0.5 > b.y2)
     return;
-  if (!(flags & 2)) colour = im->fore_color;
+  if (!(flags & CIRCLE_COLOUR)) colour = im->fore_color;
   im->draw_color = colour;
   double steps = std::trunc(TWO_PI * r / 4 + 0.5);
   Arc arc{start, end, wrap, full || (!wrap && start == 0 && end == TWO_PI)};

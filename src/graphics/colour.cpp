@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "graphics/graphics.h"
@@ -41,7 +42,7 @@ uint32_t nearest_entry(const RtImage* im, uint32_t r, uint32_t g, uint32_t b) {
 // A palette image's colour index, checked (error 5 unless at most color_mask and below 256).
 bool valid_index(const RtImage* im, uint32_t colour) {
   if (colour > im->color_mask || colour > 255) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return false;
   }
   return true;
@@ -118,7 +119,7 @@ int32_t color_blue(uint32_t colour, int32_t image, int32_t passed) {
 void blend_on(int32_t image, int32_t passed) {
   RtImage* im = image_arg(image, passed);
   if (!im) return;
-  if (!is_32bit(im)) return raise_error(5);
+  if (!is_32bit(im)) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   im->blend_off = 0;
 }
 
@@ -139,11 +140,11 @@ int32_t pixel_size(int32_t image, int32_t passed) {
 }
 
 void set_clear_color(uint32_t colour, int32_t image, int32_t flags) {
-  RtImage* im = image_arg(image, flags & 2);
+  RtImage* im = image_arg(image, flags & CLEAR_IMAGE_GIVEN);
   if (!im) return;
-  bool given = flags & 1;
+  bool given = flags & CLEAR_COLOUR_GIVEN;
   if (im->is_text) {
-    if (given) raise_error(5);
+    if (given) raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   if (is_32bit(im)) {
@@ -160,7 +161,7 @@ void set_clear_color(uint32_t colour, int32_t image, int32_t flags) {
     im->transparent_color = -1;
     return;
   }
-  if (colour > 255) return raise_error(5);
+  if (colour > 255) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   im->transparent_color = int32_t(colour);
 }
 
@@ -172,13 +173,13 @@ int32_t clear_color(int32_t image, int32_t passed) {
 }
 
 void set_alpha(int32_t alpha, uint32_t colour1, uint32_t colour2, int32_t image, int32_t flags) {
-  RtImage* im = image_arg(image, flags & 4);
+  RtImage* im = image_arg(image, flags & ALPHA_IMAGE);
   if (!im) return;
-  if (!is_32bit(im) || alpha < 0 || alpha > 255) return raise_error(5);
+  if (!is_32bit(im) || alpha < 0 || alpha > 255) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   uint32_t a = uint32_t(alpha) << 24;
   uint32_t* p = pixels32(im);
   size_t n = pixel_count(im);
-  bool one = flags & 1, two = flags & 2;
+  bool one = flags & ALPHA_COLOUR1, two = flags & ALPHA_COLOUR2;
   if (one && two && colour1 != colour2) {
     uint32_t lo[4], hi[4];
     for (int k = 0; k < 4; ++k) {
@@ -220,7 +221,7 @@ uint32_t palette_color(int32_t index, int32_t image, int32_t passed) {
   RtImage* im = image_arg(image, passed);
   if (!im) return 0;
   if (!im->palette || index < 0 || index > 255) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return 0;
   }
   return image_load(im->palette[index]) | 0xFF000000u;
@@ -229,19 +230,20 @@ uint32_t palette_color(int32_t index, int32_t image, int32_t passed) {
 void set_palette_color(int32_t index, uint32_t value, int32_t image, int32_t passed) {
   RtImage* im = image_arg(image, passed);
   if (!im) return;
-  if (!im->palette || index < 0 || index > 255) return raise_error(5);
+  if (!im->palette || index < 0 || index > 255) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   image_store(im->palette[index], value);
 }
 
 void copy_palette(int32_t source, int32_t destination, int32_t flags) {
   if (error_pending()) return;
-  int32_t from = (flags & 1) ? page_or_handle_slot(source) : read_page_slot;
+  int32_t from = (flags & COPY_PALETTE_SOURCE) ? page_or_handle_slot(source) : read_page_slot;
   if (error_pending() || !from) return;
-  int32_t to = (flags & 2) ? page_or_handle_slot(destination) : write_page_slot;
+  int32_t to =
+      (flags & COPY_PALETTE_DESTINATION) ? page_or_handle_slot(destination) : write_page_slot;
   if (error_pending() || !to) return;
   RtImage* src = image_slot(from);
   RtImage* dst = image_slot(to);
-  if (!src->palette || !dst->palette) return raise_error(5);
+  if (!src->palette || !dst->palette) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   if (src->palette == dst->palette) return;
   uint32_t entries[256];
   surface_read(entries, src->palette, sizeof entries);
@@ -251,7 +253,8 @@ void copy_palette(int32_t source, int32_t destination, int32_t flags) {
 void set_print_mode(int32_t kind, int32_t image, int32_t passed) {
   RtImage* im = image_arg(image, passed);
   if (!im) return;
-  if (kind < 1 || kind > 3 || (im->is_text && kind != 1)) return raise_error(5);
+  if (kind < 1 || kind > 3 || (im->is_text && kind != 1))
+    return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   static constexpr uint8_t mode_of_kind[4] = {0, 3, 1, 2};
   im->print_mode = mode_of_kind[kind];
 }
@@ -266,8 +269,9 @@ int32_t print_mode_of(int32_t image, int32_t passed) {
 void set_font(int32_t font, int32_t image, int32_t passed) {
   RtImage* im = image_arg(image, passed);
   if (!im) return;
-  if (!builtin_or_loaded(font, {8, 9, 14, 15, 16, 17})) return raise_error(258);
-  if (im->is_text && !(font_metrics[font].flags & FONT_FIXED_WIDTH)) return raise_error(5);
+  if (!builtin_or_loaded(font, {8, 9, 14, 15, 16, 17})) return raise_error(ERR_INVALID_HANDLE);
+  if (im->is_text && !(font_metrics[font].flags & FONT_FIXED_WIDTH))
+    return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   if (im->is_text && (im->flags & IMAGE_SCREEN_PAGE)) {
     // Every page of the screen changes font at once; the builder must not compose a frame
     // from a page half changed.
@@ -288,7 +292,7 @@ int32_t font_width(int32_t font, int32_t passed) {
   if (error_pending()) return 0;
   if (!passed) return write_page ? font_metrics[std::min<uint32_t>(write_page->font, 48)].width : 0;
   if (!builtin_or_loaded(font, {8, 14, 16})) {
-    raise_error(258);
+    raise_error(ERR_INVALID_HANDLE);
     return 0;
   }
   return font_metrics[font].width;
@@ -298,7 +302,7 @@ int32_t font_height(int32_t font, int32_t passed) {
   if (error_pending()) return 0;
   if (!passed) return write_page ? font_metrics[std::min<uint32_t>(write_page->font, 48)].height : 0;
   if (!builtin_or_loaded(font, {8, 14, 16})) {
-    raise_error(258);
+    raise_error(ERR_INVALID_HANDLE);
     return 0;
   }
   return font_metrics[font].height;

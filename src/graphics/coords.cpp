@@ -2,6 +2,7 @@
 // WINDOW, PSET, PRESET and POINT, and the box fills.
 #include <cmath>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_internal.h"
@@ -10,7 +11,7 @@ RtImage* pixel_write_page() {
   RtImage* im = write_page;
   if (!im) return nullptr;
   if (im->is_text) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return nullptr;
   }
   return im;
@@ -60,8 +61,8 @@ void point_statement(float x, float y, uint32_t colour, int32_t flags, bool pres
   if (error_pending()) return;
   RtImage* im = pixel_write_page();
   if (!im) return;
-  move_pen(im, x, y, flags);
-  if (!(flags & 2)) colour = preset ? im->back_color : im->fore_color;
+  move_pen(im, x, y, flags & PSET_STEP);
+  if (!(flags & PSET_COLOUR)) colour = preset ? im->back_color : im->fore_color;
   im->draw_color = colour;
   double px, py;
   if (!map_user_point(im, im->gfx_x, im->gfx_y, &px, &py)) return;
@@ -126,7 +127,7 @@ double POINT(float x, float y) {
   RtImage* im = read_page;
   if (!im) return 0;
   if (im->is_text) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return 0;
   }
   double px, py;
@@ -150,7 +151,7 @@ double POINT(double n) {
                                  : double(im->gfx_y));
   if (k == 2) return im->gfx_x;
   if (k == 3) return im->gfx_y;
-  raise_error(5);
+  raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   return 0;
 }
 
@@ -158,14 +159,14 @@ void WINDOW(float x1, float y1, float x2, float y2, int32_t flags) {
   if (error_pending()) return;
   RtImage* im = pixel_write_page();
   if (!im) return;
-  bool coords = flags & 1, screen = flags & 2;
+  bool coords = flags & WINDOW_COORDS, screen = flags & WINDOW_SCREEN;
   if (screen && !coords) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   if (coords && (x1 == x2 || y1 == y2 || !std::isfinite(x1) || !std::isfinite(y1) ||
                  !std::isfinite(x2) || !std::isfinite(y2))) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   float kx = im->gfx_x, ky = im->gfx_y;
@@ -179,7 +180,7 @@ void WINDOW(float x1, float y1, float x2, float y2, int32_t flags) {
     if (!screen) std::swap(y1, y2);
     WindowMapping m = window_mapping(im, x1, y1, x2, y2);
     if (!m.finite()) {  // a window too wide or too narrow for single precision
-      raise_error(5);
+      raise_error(ERR_ILLEGAL_FUNCTION_CALL);
       return;
     }
     set_window(im, m, x1, y1, x2, y2);
@@ -206,12 +207,13 @@ void VIEW(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill, uint32_
   if (error_pending()) return;
   RtImage* im = pixel_write_page();
   if (!im) return;
-  bool coords = flags & 1, screen = flags & 2, has_fill = flags & 4, has_border = flags & 8;
+  bool coords = flags & VIEW_COORDS, screen = flags & VIEW_SCREEN, has_fill = flags & VIEW_FILL,
+       has_border = flags & VIEW_BORDER;
   auto on_page = [&](int32_t x, int32_t y) {
     return x >= 0 && y >= 0 && x < im->width && y < im->height;
   };
   if (coords ? !on_page(x1, y1) || !on_page(x2, y2) : screen || has_fill || has_border) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   im->draw_angle = 0;

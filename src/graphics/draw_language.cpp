@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/lowmem.h"
 #include "graphics/graphics.h"
@@ -185,18 +186,18 @@ Num read_number(Source& s, double* out) {
 bool required_number(Source& s, double* out) {
   Num n = read_number(s, out);
   if (n == Num::ok) return true;
-  raise_error(n == Num::overflow ? 6 : 5);
+  raise_error(n == Num::overflow ? ERR_OVERFLOW : ERR_ILLEGAL_FUNCTION_CALL);
   return false;
 }
 
 // A whole number carried as a 32-bit colour (a negative value stands for its bits).
 bool whole_colour(double v, uint32_t* out) {
   if (v != std::floor(v)) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return false;
   }
   if (v < -2147483648.0 || v > 4294967295.0) {
-    raise_error(6);
+    raise_error(ERR_OVERFLOW);
     return false;
   }
   *out = uint32_t(int64_t(v));
@@ -207,7 +208,7 @@ bool whole_colour(double v, uint32_t* out) {
 bool comma(Source& s) {
   skip_blanks(s);
   if (peek(s) != ',') {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return false;
   }
   ++s.pos;
@@ -226,7 +227,7 @@ inline double nearest(double v) {
 // Moves the pen to (tx, ty), drawing unless B.
 bool move(Pen& p, double tx, double ty) {
   if (!(std::fabs(tx) <= FLT_MAX) || !(std::fabs(ty) <= FLT_MAX)) {
-    raise_error(6);  // the pen must stay a graphics cursor
+    raise_error(ERR_OVERFLOW);  // the pen must stay a graphics cursor
     return false;
   }
   if (!p.blank)
@@ -261,7 +262,8 @@ inline bool step(Interpreter& in, int k) {
   double n = 1;
   Num r = read_number(in.cur, &n);
   if (r == Num::missing) n = 1;
-  else if (r != Num::ok) return raise_error(r == Num::overflow ? 6 : 5), false;
+  else if (r != Num::ok)
+    return raise_error(r == Num::overflow ? ERR_OVERFLOW : ERR_ILLEGAL_FUNCTION_CALL), false;
   double dx = p.vx[k] * n * p.inv, dy = p.vy[k] * n, scale = p.im->draw_scale;
   return move(p, p.x + dx * scale, p.y + dy * scale);
 }
@@ -287,14 +289,15 @@ bool command(Interpreter& in, int letter) {
     case 'N': p.stay = true; return true;
     case 'A': {
       if (!required_number(s, &n)) return false;
-      if (n != 0 && n != 1 && n != 2 && n != 3) return raise_error(5), false;
+      if (n != 0 && n != 1 && n != 2 && n != 3)
+        return raise_error(ERR_ILLEGAL_FUNCTION_CALL), false;
       im->draw_angle = n * 90;
       build_vectors(p, im->draw_angle);
       return true;
     }
     case 'T': {
       int c = peek(s);
-      if (c != 'A' && c != 'a') return raise_error(5), false;
+      if (c != 'A' && c != 'a') return raise_error(ERR_ILLEGAL_FUNCTION_CALL), false;
       ++s.pos;
       if (!required_number(s, &n)) return false;
       im->draw_angle = n;
@@ -310,7 +313,7 @@ bool command(Interpreter& in, int letter) {
     }
     case 'S': {
       if (!required_number(s, &n)) return false;
-      if (n < 0) return raise_error(5), false;
+      if (n < 0) return raise_error(ERR_ILLEGAL_FUNCTION_CALL), false;
       im->draw_scale = n / 4;
       return true;
     }
@@ -322,15 +325,16 @@ bool command(Interpreter& in, int letter) {
         return false;
       float ux, uy;
       to_user(p, &ux, &uy);
-      PAINT(ux, uy, fill, border, 2 | 4);
+      PAINT(ux, uy, fill, border, PAINT_FILL | PAINT_BORDER);
       p.colour = fill;
       return !error_pending();
     }
     case 'X': {
       int code;
       uint16_t offset;
-      if (!take_reference(s, &code, &offset) || code != 3) return raise_error(5), false;
-      if (in.depth >= X_DEPTH) return raise_error(6), false;
+      if (!take_reference(s, &code, &offset) || code != 3)
+        return raise_error(ERR_ILLEGAL_FUNCTION_CALL), false;
+      if (in.depth >= X_DEPTH) return raise_error(ERR_OVERFLOW), false;
       const uint8_t* d = low_memory + DATA_SEGMENT + offset;  // length u16, offset u16
       uint16_t len = uint16_t(d[0] | (d[1] << 8)), at = uint16_t(d[2] | (d[3] << 8));
       in.stack[in.depth++] = s;
@@ -338,7 +342,7 @@ bool command(Interpreter& in, int letter) {
       return true;
     }
     default:
-      raise_error(5);
+      raise_error(ERR_ILLEGAL_FUNCTION_CALL);
       return false;
   }
 }
@@ -386,11 +390,11 @@ RtString* variable_reference(int32_t type, int32_t offset) {
     case 4: case 8: case 6: case 3:
       break;
     default:
-      raise_error(5);
+      raise_error(ERR_ILLEGAL_FUNCTION_CALL);
       return string_literal("");
   }
   if (offset < 0 || offset > 0xFFFF) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return string_literal("");
   }
   uint8_t bytes[3] = {uint8_t(type), uint8_t(offset), uint8_t(offset >> 8)};

@@ -17,7 +17,8 @@
 //
 // Pixel coordinates travel as doubles holding whole numbers, so coordinates far beyond any
 // page (1e30) keep their exact relation to the page and are clipped, never wrapped. A
-// NaN or infinite coordinate maps to no pixel: statements given one draw nothing.
+// NaN or infinite coordinate maps to no pixel: a line or point given one draws nothing,
+// and a box (LINE ... B) draws only its sides whose ends are finite.
 
 // Maps a user point with an image's mapping; false when a coordinate is NaN or infinite.
 bool map_user_point(const RtImage* im, float x, float y, double* px, double* py);
@@ -28,8 +29,9 @@ inline bool in_viewport(const RtImage* im, double px, double py) {
   return px >= im->view_x1 && px <= im->view_x2 && py >= im->view_y1 && py <= im->view_y2;
 }
 
-// PSET and PRESET: flags bit 0 STEP, bit 1 colour given. PRESET's default colour is
-// back_color. Both set draw_color and move the graphics cursor.
+// PSET and PRESET: flags say what was given. PRESET's default colour is back_color. Both
+// set draw_color and move the graphics cursor.
+enum : int32_t { PSET_STEP = 1, PSET_COLOUR = 2 };
 void PSET(float x, float y, uint32_t colour, int32_t flags);
 void PRESET(float x, float y, uint32_t colour, int32_t flags);
 // POINT (x, y): the read page's pixel (byte AND color_mask, or the 32-bit value), -1
@@ -37,10 +39,13 @@ void PRESET(float x, float y, uint32_t colour, int32_t flags);
 // user coordinates; anything else is error 5.
 double POINT(float x, float y);
 double POINT(double n);
-// VIEW: flags bit 0 coordinates, bit 1 SCREEN form, bit 2 fill given, bit 3 border given.
+// VIEW: flags say what was given; VIEW_SCREEN is the SCREEN form (coordinates relative to
+// the page, not to the viewport).
+enum : int32_t { VIEW_COORDS = 1, VIEW_SCREEN = 2, VIEW_FILL = 4, VIEW_BORDER = 8 };
 void VIEW(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill, uint32_t border,
           int32_t flags);
-// WINDOW: flags bit 0 coordinates, bit 1 SCREEN form (y grows downward).
+// WINDOW: flags say what was given; WINDOW_SCREEN is the SCREEN form (y grows downward).
+enum : int32_t { WINDOW_COORDS = 1, WINDOW_SCREEN = 2 };
 void WINDOW(float x1, float y1, float x2, float y2, int32_t flags);
 
 // PMAP(coordinate, function): the window mapping of the write page both ways, in pixels
@@ -64,9 +69,14 @@ void graphics_reset();
 
 // ---- Lines and boxes -----------------------------------------------------------------------
 
-// LINE: kind 0 line, 1 box (B), 2 filled box (BF); flags bit 0 first point given, bit 1
-// STEP on the second point, bit 2 STEP on the first point, bit 3 colour given, bit 4 style
-// given. A style is 16 bits read from the top bit, repeating every 16 pixels.
+// LINE: kind LINE_SEGMENT, LINE_BOX (B) or LINE_FILLED_BOX (BF); flags say what was
+// given: the first point, STEP on the second or the first point, the colour, the style. A
+// style is 16 bits read from the top bit, repeating every 16 pixels.
+enum : int32_t { LINE_SEGMENT = 0, LINE_BOX = 1, LINE_FILLED_BOX = 2 };
+enum : int32_t {
+  LINE_FIRST_POINT = 1, LINE_STEP_SECOND = 2, LINE_STEP_FIRST = 4, LINE_COLOUR = 8,
+  LINE_STYLE = 16
+};
 void LINE(float x1, float y1, float x2, float y2, uint32_t colour, int32_t kind,
           uint32_t style, int32_t flags);
 // Mapped, clipped, styled line in user coordinates on the write page.
@@ -85,9 +95,11 @@ ClippedSegment clip_segment(double x1, double y1, double x2, double y2, const Cl
 
 // ---- Circles, ellipses and arcs ------------------------------------------------------------
 
-// CIRCLE: flags bit 0 STEP, bit 1 colour given, bit 2 start given, bit 3 end given, bit 4
-// aspect given. A negative start or end draws a radius line to that end; angles above 2 pi
-// are error 5; end < start draws the arc that wraps through angle 0.
+// CIRCLE: flags say what was given. A negative start or end draws a radius line to that
+// end; angles above 2 pi are error 5; end < start draws the arc that wraps through angle 0.
+enum : int32_t {
+  CIRCLE_STEP = 1, CIRCLE_COLOUR = 2, CIRCLE_START = 4, CIRCLE_END = 8, CIRCLE_ASPECT = 16
+};
 void CIRCLE(double x, double y, double radius, uint32_t colour, double start, double end,
             double aspect, int32_t flags);
 
@@ -96,8 +108,9 @@ void CIRCLE(double x, double y, double radius, uint32_t colour, double start, do
 
 // PAINT (colour form): fills the 4-connected region around the point that does not have
 // the border colour (the fill colour when no border is given), within the viewport.
-// flags bit 0 STEP, bit 1 fill given, bit 2 border given, bit 3 the third argument given
-// (a tile-pattern form, error 5 here).
+// flags say what was given; PAINT_BACKGROUND, the third argument of the tile-pattern form,
+// is error 5 here.
+enum : int32_t { PAINT_STEP = 1, PAINT_FILL = 2, PAINT_BORDER = 4, PAINT_BACKGROUND = 8 };
 void PAINT(float x, float y, uint32_t fill, uint32_t border, int32_t flags);
 // The fill itself from a pixel of the write page, with stored values (colours already
 // masked); returns the number of pixels painted.
@@ -141,7 +154,7 @@ RtString* variable_reference(int32_t type, int32_t offset);
 
 // ---- Colour values and image attributes ----------------------------------------------------
 // Each takes an optional image: a page number (created on first use) or a negative handle
-// (error 258 when invalid), used when `passed` is non-zero; otherwise the write page. A
+// (error 258 when invalid), used when `passed` is IMAGE_GIVEN; with 0 the write page. A
 // palette image is any image with a palette (text pages included); its colour values are
 // indices, which the readers require to be at most color_mask and below 256 (error 5).
 // After an error nothing changes and the result is 0.
@@ -165,15 +178,17 @@ void blend_off_set(int32_t image, int32_t passed);  // 32-bit images; others unc
 int32_t blend_state(int32_t image, int32_t passed); // -1 when 32-bit and blending, else 0
 int32_t pixel_size(int32_t image, int32_t passed);  // 4 32-bit, 0 text page, 1 otherwise
 
-// flags: bit 0 colour given, bit 1 image given. Palette image: the colour (below 256)
+// flags say what was given. Palette image: the colour (below 256)
 // becomes the transparent colour, none makes it -1. 32-bit image: every pixel with the
 // colour's red, green and blue gets alpha 0 (once; nothing is remembered), none does
 // nothing. Text page: only none, which does nothing. Anything else is error 5.
+enum : int32_t { CLEAR_COLOUR_GIVEN = 1, CLEAR_IMAGE_GIVEN = 2 };
 void set_clear_color(uint32_t colour, int32_t image, int32_t flags);
 int32_t clear_color(int32_t image, int32_t passed);  // text -1, palette its index, 32-bit 0
-// 32-bit images, alpha 0..255 (else error 5). flags: bit 0 colour1, bit 1 colour2, bit 2
-// image. Two different colours: pixels whose four bytes each lie between the colours'
-// bytes get the alpha; one colour (or two equal): the pixels equal to it; none: all pixels.
+// 32-bit images, alpha 0..255 (else error 5). flags say what was given. Two different
+// colours: pixels whose four bytes each lie between the colours' bytes get the alpha; one
+// colour (or two equal): the pixels equal to it; none: all pixels.
+enum : int32_t { ALPHA_COLOUR1 = 1, ALPHA_COLOUR2 = 2, ALPHA_IMAGE = 4 };
 void set_alpha(int32_t alpha, uint32_t colour1, uint32_t colour2, int32_t image, int32_t flags);
 
 uint32_t default_color(int32_t image, int32_t passed);     // fore_color
@@ -182,8 +197,9 @@ uint32_t background_color(int32_t image, int32_t passed);  // back_color
 // to the value unchanged.
 uint32_t palette_color(int32_t index, int32_t image, int32_t passed);
 void set_palette_color(int32_t index, uint32_t value, int32_t image, int32_t passed);
-// flags: bit 0 source given, bit 1 destination given; defaults: the read page to the write
-// page. Both need palettes (error 5); all 256 entries are copied.
+// flags say what was given; defaults: the read page to the write page. Both need palettes
+// (error 5); all 256 entries are copied.
+enum : int32_t { COPY_PALETTE_SOURCE = 1, COPY_PALETTE_DESTINATION = 2 };
 void copy_palette(int32_t source, int32_t destination, int32_t flags);
 // kind 1 both colours, 2 foreground only, 3 background only (print_mode 3, 1, 2); a text
 // page takes only kind 1; anything else is error 5.
@@ -195,19 +211,21 @@ int32_t print_mode_of(int32_t image, int32_t passed);
 // display paused (cursor and view kept); any other image takes the font with its cursor at
 // 1, 1 and its default text view.
 void set_font(int32_t font, int32_t image, int32_t passed);
-// Font 8, 14, 16 or a loaded font (else error 258); without one (passed 0) the write
-// page's font.
+// Font 8, 14, 16 or a loaded font (else error 258); without one (passed 0, not
+// FONT_GIVEN) the write page's font.
+constexpr int32_t FONT_GIVEN = 1;
 int32_t font_width(int32_t font, int32_t passed);
 int32_t font_height(int32_t font, int32_t passed);
 
 // ---- Text at a graphics point --------------------------------------------------------------
 
 // Draws text with its first glyph's top-left pixel at the mapped point (x, y) of the image
-// (flags bit 1; else the write page): no wrapping, no scrolling, control bytes drawn as
+// (AT_POINT_IMAGE; else the write page): no wrapping, no scrolling, control bytes drawn as
 // their glyphs, the text cursor untouched. Glyphs come from the image's font and print mode
-// (the routine text output draws with), clipped to its viewport. flags bit 0 STEP: the point
+// (the routine text output draws with), clipped to its viewport. AT_POINT_STEP: the point
 // is the graphics cursor plus (x, y), and the cursor moves there. A text page is error 5;
 // an empty text does nothing. The text is not freed.
+enum : int32_t { AT_POINT_STEP = 1, AT_POINT_IMAGE = 2 };
 void print_at_point(float x, float y, RtString* text, int32_t image, int32_t flags);
 
 

@@ -21,9 +21,9 @@ inline bool in_box(const ClipRect& b, double x, double y) {
 // raised when there is none.
 RtImage* pixel_write_page();
 
-// Moves the graphics cursor to (x, y), or by (x, y) when bit 1 of flags (STEP) is set.
-inline void move_pen(RtImage* im, float x, float y, int32_t flags) {
-  if (flags & 1) {
+// Moves the graphics cursor to (x, y), or by (x, y) with STEP.
+inline void move_pen(RtImage* im, float x, float y, bool step) {
+  if (step) {
     im->gfx_x += x;
     im->gfx_y += y;
   } else {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_internal.h"
@@ -140,24 +141,25 @@ void LINE(float x1, float y1, float x2, float y2, uint32_t colour, int32_t kind,
   if (error_pending()) return;
   RtImage* im = pixel_write_page();
   if (!im) return;
-  if (kind < 0 || kind > 2) {
-    raise_error(5);
+  if (kind < LINE_SEGMENT || kind > LINE_FILLED_BOX) {
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   float ax = im->gfx_x, ay = im->gfx_y;
-  if (flags & 1) {
-    ax = (flags & 4) ? im->gfx_x + x1 : x1;
-    ay = (flags & 4) ? im->gfx_y + y1 : y1;
+  if (flags & LINE_FIRST_POINT) {
+    ax = (flags & LINE_STEP_FIRST) ? im->gfx_x + x1 : x1;
+    ay = (flags & LINE_STEP_FIRST) ? im->gfx_y + y1 : y1;
   }
-  float bx = (flags & 2) ? ax + x2 : x2, by = (flags & 2) ? ay + y2 : y2;
+  bool step = flags & LINE_STEP_SECOND;
+  float bx = step ? ax + x2 : x2, by = step ? ay + y2 : y2;
   im->gfx_x = bx;
   im->gfx_y = by;
-  if (!(flags & 8)) colour = im->fore_color;
+  if (!(flags & LINE_COLOUR)) colour = im->fore_color;
   im->draw_color = colour;
-  if (!(flags & 16)) style = 0xFFFF;
-  if (kind == 0) {
+  if (!(flags & LINE_STYLE)) style = 0xFFFF;
+  if (kind == LINE_SEGMENT) {
     line_user(ax, ay, bx, by, colour, style);
-  } else if (kind == 1) {
+  } else if (kind == LINE_BOX) {
     line_user(ax, ay, bx, ay, colour, style);
     line_user(bx, ay, bx, by, colour, style);
     line_user(bx, by, ax, by, colour, style);

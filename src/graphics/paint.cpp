@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_internal.h"
@@ -133,7 +134,7 @@ int64_t paint_region(int32_t x, int32_t y, uint32_t fill, uint32_t stop) {
   ClipRect box = drawing_box(im);
   if (!in_box(box, x, y)) return 0;
   if (!visited_for(size_t(im->width) * im->height)) {
-    raise_error(509);
+    critical_error(CRITICAL_PAINT_MAP);
     return 0;
   }
   if (im->bytes_per_pixel == 1) {
@@ -154,16 +155,16 @@ void PAINT(float x, float y, uint32_t fill, uint32_t border, int32_t flags) {
   if (error_pending()) return;
   RtImage* im = pixel_write_page();
   if (!im) return;
-  if (flags & 8) {
-    raise_error(5);
+  if (flags & PAINT_BACKGROUND) {
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
-  if (!(flags & 2)) fill = im->fore_color;
+  if (!(flags & PAINT_FILL)) fill = im->fore_color;
   if (im->bytes_per_pixel == 1) fill &= im->color_mask;
   im->draw_color = fill;
-  uint32_t stop = (flags & 4) ? border : fill;
+  uint32_t stop = (flags & PAINT_BORDER) ? border : fill;
   if (im->bytes_per_pixel == 1) stop &= im->color_mask;
-  move_pen(im, x, y, flags);
+  move_pen(im, x, y, flags & PAINT_STEP);
   double px, py;
   if (!map_user_point(im, im->gfx_x, im->gfx_y, &px, &py)) return;
   if (!in_box(drawing_box(im), px, py)) return;

@@ -2,6 +2,7 @@
 // to its viewport, through the glyph routine that text output uses.
 #include <cmath>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_internal.h"
@@ -9,13 +10,13 @@
 
 void print_at_point(float x, float y, RtString* text, int32_t image, int32_t flags) {
   if (error_pending()) return;
-  int32_t slot = (flags & 2) ? page_or_handle_slot(image) : write_page_slot;
+  int32_t slot = (flags & AT_POINT_IMAGE) ? page_or_handle_slot(image) : write_page_slot;
   if (error_pending() || !slot) return;
   RtImage* im = image_slot(slot);
   if (!im || !im->valid) return;
-  if (im->is_text) return raise_error(5);
+  if (im->is_text) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   if (!text || text->len <= 0) return;
-  if (flags & 1) {
+  if (flags & AT_POINT_STEP) {
     x += im->gfx_x;
     y += im->gfx_y;
     im->gfx_x = x;

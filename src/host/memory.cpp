@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "screen/screen.h"
 
@@ -25,11 +26,6 @@ Scratch scratch;
 // never equals a reference's.
 MemLock unusable_lock{0, LOCK_GUARDS_RANGE, nullptr};
 
-[[noreturn]] void scratch_exhausted() {
-  raise_error(518);
-  std::abort();  // raise_error ends the process for 518; never reached
-}
-
 void* scratch_area(size_t n) {
   if (n > scratch.size || !scratch.area) {
     size_t want = scratch.size ? scratch.size : 64;
@@ -41,12 +37,12 @@ void* scratch_area(size_t n) {
       want *= 2;
     }
     auto* area = static_cast<uint8_t*>(std::malloc(want));
-    if (!area) scratch_exhausted();
+    if (!area) critical_error(CRITICAL_MEMORY_SCRATCH);
     if (scratch.area) {
       if (scratch.retired_count == scratch.retired_capacity) {
         size_t cap = scratch.retired_capacity ? scratch.retired_capacity * 2 : 8;
         auto* list = static_cast<uint8_t**>(std::realloc(scratch.retired, cap * sizeof(uint8_t*)));
-        if (!list) scratch_exhausted();
+        if (!list) critical_error(CRITICAL_MEMORY_SCRATCH);
         scratch.retired = list;
         scratch.retired_capacity = cap;
       }
@@ -131,7 +127,7 @@ RtMem mem_new(int64_t size) {
     return m;
   }
   if (size < 0) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return m;
   }
   if (size == 0) {
@@ -153,7 +149,7 @@ RtMem mem_range(uintptr_t address, int64_t size) {
   m.offset = address;
   m.size = size;
   if (size < 0 || error_pending()) {
-    if (size < 0) raise_error(301);
+    if (size < 0) raise_error(ERR_MEM_INVALID_SIZE);
     m.offset = 0;
     m.size = 0;
     m.type = 0;
@@ -204,11 +200,11 @@ RtMem mem_image(int32_t page_or_handle, int32_t passed) {
 void mem_free(RtMem& m) {
   if (error_pending()) return;
   if (!m.lock) {
-    raise_error(309);
+    raise_error(ERR_MEM_NOT_INITIALIZED);
     return;
   }
   if (m.lock->lock_id != m.lock_id) {
-    raise_error(307);
+    raise_error(ERR_MEM_ALREADY_FREED);
     return;
   }
   if (m.lock->lock_type == LOCK_GUARDS_RANGE || m.lock->lock_type == LOCK_OWNS_MEMORY)
@@ -224,20 +220,20 @@ int32_t mem_exists(const RtMem& m) {
 // ---- Access -----------------------------------------------------------------------------------
 
 void* mem_check_failed(const RtMem& m, uintptr_t address, int64_t n) {
-  if (!m.lock) raise_error(309);
-  else if (m.lock->lock_id != m.lock_id) raise_error(308);
+  if (!m.lock) raise_error(ERR_MEM_NOT_INITIALIZED);
+  else if (m.lock->lock_id != m.lock_id) raise_error(ERR_MEM_FREED);
   else if (inside(m, address, n)) return reinterpret_cast<void*>(address);
-  else raise_error(300);
+  else raise_error(ERR_MEM_OUT_OF_RANGE);
   return scratch_area(n > 0 ? size_t(n) : 0);
 }
 
 void mem_fill(const RtMem& m, uintptr_t address, int64_t length, const void* pattern,
               int64_t pattern_length) {
   if (error_pending()) return;
-  if (!m.lock) return raise_error(309);
-  if (m.lock->lock_id != m.lock_id) return raise_error(308);
-  if (length < 0 || pattern_length <= 0) return raise_error(301);
-  if (!inside(m, address, length)) return raise_error(300);
+  if (!m.lock) return raise_error(ERR_MEM_NOT_INITIALIZED);
+  if (m.lock->lock_id != m.lock_id) return raise_error(ERR_MEM_FREED);
+  if (length < 0 || pattern_length <= 0) return raise_error(ERR_MEM_INVALID_SIZE);
+  if (!inside(m, address, length)) return raise_error(ERR_MEM_OUT_OF_RANGE);
   fill_pattern(reinterpret_cast<uint8_t*>(address), length,
                static_cast<const uint8_t*>(pattern), pattern_length, is_image(m));
 }
@@ -273,13 +269,19 @@ void mem_fill_raw_extended(uintptr_t a, int64_t n, long double v) {
 
 void mem_copy(const RtMem& s, uintptr_t sa, int64_t length, const RtMem& d, uintptr_t da) {
   if (error_pending()) return;
-  if (!s.lock || !d.lock) return raise_error(!s.lock && !d.lock ? 312 : !s.lock ? 310 : 311);
+  if (!s.lock || !d.lock)
+    return raise_error(!s.lock && !d.lock ? ERR_MEM_BOTH_NOT_INITIALIZED
+                       : !s.lock          ? ERR_MEM_SOURCE_NOT_INITIALIZED
+                                          : ERR_MEM_DEST_NOT_INITIALIZED);
   bool sv = valid(s), dv = valid(d);
-  if (!sv || !dv) return raise_error(!sv && !dv ? 313 : !sv ? 305 : 306);
-  if (length < 0) return raise_error(301);
+  if (!sv || !dv)
+    return raise_error(!sv && !dv ? ERR_MEM_BOTH_FREED
+                       : !sv      ? ERR_MEM_SOURCE_FREED
+                                  : ERR_MEM_DEST_FREED);
+  if (length < 0) return raise_error(ERR_MEM_INVALID_SIZE);
   bool s_out = !inside(s, sa, length), d_out = !inside(d, da, length);
-  if (s_out) return raise_error(d_out ? 304 : 302);
-  if (d_out) return raise_error(303);
+  if (s_out) return raise_error(d_out ? ERR_MEM_BOTH_OUT_OF_RANGE : ERR_MEM_SOURCE_OUT_OF_RANGE);
+  if (d_out) return raise_error(ERR_MEM_DEST_OUT_OF_RANGE);
   if (length == 0) return;
   auto* to = reinterpret_cast<uint8_t*>(da);
   auto* from = reinterpret_cast<const uint8_t*>(sa);

@@ -52,9 +52,10 @@ RtMem mem_range(uintptr_t address, int64_t size);
 // A reference over a variable or array, guarded by its scope's or array's lock; no new lock.
 RtMem mem_of_variable(uintptr_t address, int64_t size, int32_t type, int32_t element_size,
                       MemLock* lock);
-// A reference over an image's pixels: page number or negative handle, or the write page
-// when passed is 0. Every reference to one image shares the image's lock; freeing the image
-// (or replacing its pixel memory) releases it and so invalidates them all.
+// A reference over an image's pixels: page number or negative handle (passed IMAGE_GIVEN,
+// screen/screen.h), or the write page when passed is 0. Every reference to one image shares
+// the image's lock; freeing the image (or replacing its pixel memory) releases it and so
+// invalidates them all.
 RtMem mem_image(int32_t page_or_handle, int32_t passed);
 
 // ---- Ending and testing references -----------------------------------------------------------

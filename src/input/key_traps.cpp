@@ -2,6 +2,7 @@
 // the list of keys whose release is consumed, the trap statements and the dispatcher's take.
 #include <cstring>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "input/key_internal.h"
@@ -138,7 +139,7 @@ using namespace keys;
 
 void ON_KEY(int32_t n, int32_t handler, int32_t data0, int32_t data1) {
   if (error_pending()) return;
-  if (n < 1 || n > 31) return raise_error(5);
+  if (n < 1 || n > 31) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   std::lock_guard<std::mutex> hold(key_lock);
   RtKeyTrap& t = key_traps[n];
   t.pending.store(0, std::memory_order_relaxed);
@@ -149,7 +150,8 @@ void ON_KEY(int32_t n, int32_t handler, int32_t data0, int32_t data1) {
 
 void KEY_switch(int32_t n, int32_t action) {
   if (error_pending()) return;
-  if (n < 0 || n > 31 || action < KEY_TRAP_OFF || action > KEY_TRAP_STOP) return raise_error(5);
+  if (n < 0 || n > 31 || action < KEY_TRAP_OFF || action > KEY_TRAP_STOP)
+    return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   std::lock_guard<std::mutex> hold(key_lock);
   for (int i = n == 0 ? 0 : n; i <= (n == 0 ? 31 : n); i++) {
     RtKeyTrap& t = key_traps[i];
@@ -167,14 +169,14 @@ void KEY_define(int32_t n, RtString* text) {
   const uint8_t* bytes = text ? text->text : nullptr;
   int32_t len = text ? text->len : 0;
   if (is_soft_key_number(n)) {
-    if (len >= 16) return raise_error(5);
+    if (len >= 16) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     std::lock_guard<std::mutex> hold(key_lock);
     if (len > 0) std::memcpy(key_traps[n].soft_text, bytes, len);
     key_traps[n].soft_len = uint8_t(len);
     // The soft-key display line is off in this runtime, so there is nothing to redraw.
     return;
   }
-  if (n < 15 || n > 29) return raise_error(5);
+  if (n < 15 || n > 29) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   std::lock_guard<std::mutex> hold(key_lock);
   RtKeyTrap& t = key_traps[n];
   if (len == 0) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "input/key_internal.h"
@@ -324,7 +325,7 @@ void refresh_shift_bytes() {
 int32_t key_is_down(int32_t code) {
   if (error_pending()) return 0;
   if (code <= 0) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return 0;
   }
   return key_held(code) ? -1 : 0;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/events.h"
 #include "frame/flags.h"
@@ -379,7 +380,7 @@ void input_list_reserve(int32_t count) {
   if (!types || !targets || capacity > INT32_MAX - 1) {
     std::free(types);
     std::free(targets);
-    raise_error(507);
+    critical_error(CRITICAL_INPUT_LIST);
     return;
   }
   std::memcpy(types, input_types, sizeof(int32_t) * size_t(list_capacity + 1));
@@ -418,12 +419,12 @@ void line_input_reset() {
 bool line_input_start(LineInputCall& c, int32_t count) {
   if (error_pending()) return false;
   if (count < 1 || count > list_capacity || !write_page) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return false;
   }
   for (int32_t n = 1; n <= count; n++) {
     if (!input_targets[n] || !type_word_valid(input_types[n])) {
-      raise_error(5);
+      raise_error(ERR_ILLEGAL_FUNCTION_CALL);
       return false;
     }
   }
@@ -433,9 +434,9 @@ bool line_input_start(LineInputCall& c, int32_t count) {
   c.saved_read = read_page_slot;
   set_read_page(write_page_slot);
   c.snapshot = image_copy(0, 0);
-  if (c.snapshot == -1) raise_error(516);
+  if (c.snapshot == -1) critical_error(CRITICAL_INPUT_SNAPSHOT);
   c.work = image_copy(0, 0);
-  if (c.work == -1) raise_error(517);
+  if (c.work == -1) critical_error(CRITICAL_INPUT_WORK_PAGE);
   if (error_pending()) return false;
   RtImage* im = write_page;
   c.saved_col = im->cursor_col;
@@ -499,8 +500,8 @@ void line_input_end(LineInputCall& c, uint8_t newline) {
     string_cleanup(mark, 0);
   }
   image_store(write_page->cursor_visible, c.saved_visible);
-  image_free(c.snapshot, 1);
-  image_free(c.work, 1);
+  image_free(c.snapshot, IMAGE_GIVEN);
+  image_free(c.work, IMAGE_GIVEN);
   if (c.saved_mode != 1) {
     // Back to manual display: the display thread finishes the frame it may be composing.
     display_mode.store(-1, std::memory_order_seq_cst);

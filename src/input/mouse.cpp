@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "display/window.h"
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
@@ -108,7 +109,7 @@ int32_t mouse_input() {
 int32_t mouse_button(int32_t n) {
   if (error_pending()) return 0;
   if (n < 1) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return 0;
   }
   static constexpr int bits[4] = {0, 1, 4, 2};
@@ -210,7 +211,7 @@ void mouse_move(int32_t x, int32_t y) {
   if (error_pending()) return;
   PageGeometry g;
   if (!visible_page(g)) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   // Text pages take the cell, and the pointer goes to its middle.
@@ -218,13 +219,13 @@ void mouse_move(int32_t x, int32_t y) {
   if (g.text) {
     int32_t columns = g.width / g.cell_width, rows = g.height / g.cell_height;
     if (x < 1 || x > columns || y < 1 || y > rows) {
-      raise_error(5);
+      raise_error(ERR_ILLEGAL_FUNCTION_CALL);
       return;
     }
     px = (x - 1) * g.cell_width + g.cell_width / 2;
     py = (y - 1) * g.cell_height + g.cell_height / 2;
   } else if (x < 0 || x >= g.width || y < 0 || y >= g.height) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   const PointerMapping& m = pointer_mapping;

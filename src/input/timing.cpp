@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "frame/console.h"
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/events.h"
 #include "frame/flags.h"
@@ -146,7 +147,7 @@ double TIMER(double accuracy, int32_t passed) {
   double factor = 18.2;
   if (passed) {
     if (!(accuracy > 0)) {
-      raise_error(5);
+      raise_error(ERR_ILLEGAL_FUNCTION_CALL);
       return 0;
     }
     factor = 1 / accuracy;
@@ -160,7 +161,7 @@ double TIMER(double accuracy, int32_t passed) {
 void delay_for(double seconds) {
   int64_t start = ms_tick();
   if (error_pending()) return;
-  if (!(seconds >= 0 && seconds <= 2147483.647)) return raise_error(5);
+  if (!(seconds >= 0 && seconds <= 2147483.647)) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   double limit = seconds * 1000;
   int64_t previous = start;
   for (;;) {
@@ -181,9 +182,9 @@ void delay_for(double seconds) {
 
 void frame_limit(double fps) {
   if (error_pending()) return;
-  if (!(fps > 0)) return raise_error(5);
+  if (!(fps > 0)) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   double period = 1000 / fps;
-  if (period > 60000) return raise_error(5);
+  if (period > 60000) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   for (;;) {
     double now = double(ms_tick());
     if (limit_last == 0 || limit_last > now) {  // first call, or the clock went backwards

@@ -26,10 +26,14 @@ int console_key_wait();
 int console_key_poll();
 // The oldest key-hit code (press positive, release negative), 0 when none.
 int32_t next_key_hit();
-// SLEEP [seconds]: passed 0 = no argument. Ends at the limit, at a key press, at a timer
-// event or at shutdown; without a positive limit only the latter three end it.
+// SLEEP [seconds]: passed SLEEP_SECONDS with seconds, 0 without. Ends at the limit, at a
+// key press, at a timer event or at shutdown; without a positive limit only the latter
+// three end it.
+constexpr int32_t SLEEP_SECONDS = 1;
 void SLEEP(int32_t seconds, int32_t passed);
-// TIMER [(accuracy)]: passed 0 = plain TIMER, 1/18.2 s steps rounded to single precision.
+// TIMER [(accuracy)]: passed TIMER_ACCURACY with accuracy; 0 = plain TIMER, 1/18.2 s steps
+// rounded to single precision.
+constexpr int32_t TIMER_ACCURACY = 1;
 double TIMER(double accuracy, int32_t passed);
 void delay_for(double seconds);   // waits seconds (0 .. 2147483.647; error 5 otherwise)
 void frame_limit(double fps);     // paces a loop to at most fps passes a second

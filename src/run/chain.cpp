@@ -6,6 +6,7 @@
 #include <random>
 
 #include "files/files.h"
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "platform/platform.h"
 #include "run/chain_format.h"
@@ -44,7 +45,7 @@ void close_file(int32_t n) {
 bool read_handover(const std::string& path, std::vector<uint8_t>& bytes) {
   // OPEN for BINARY would make a missing file; a missing hand-over is "File not found".
   if (!platform_file_exists(path)) {
-    raise_error(53);
+    raise_error(ERR_FILE_NOT_FOUND);
     return false;
   }
   FileName name(path);
@@ -142,7 +143,7 @@ void chain_receive() {
   // wildcard for the deletion below.
   for (size_t i = 5; i < 8; ++i)
     if (file_name[i] < '0' || file_name[i] > '9') {
-      raise_error(64);
+      raise_error(ERR_BAD_FILE_NAME);
       return;
     }
   std::vector<uint8_t> bytes;
@@ -163,13 +164,13 @@ void chain_send(const RtString* program) {
   std::string target = find_program(
       std::string(reinterpret_cast<const char*>(program->text), size_t(program->len)));
   if (target.empty()) {
-    raise_error(53);
+    raise_error(ERR_FILE_NOT_FOUND);
     return;
   }
   std::vector<uint8_t> bytes = chain_encode(platform_current_directory());
   std::string name = reserve_file_name();
   if (name.empty()) {
-    raise_error(75);
+    raise_error(ERR_PATH_FILE_ACCESS);
     return;
   }
   const std::string path = chain_file_path(name);
@@ -180,5 +181,5 @@ void chain_send(const RtString* program) {
   close_every_file();
   platform_exec(target, {std::string(CHAIN_MARKER) + name});
   delete_handover(path);
-  raise_error(75);
+  raise_error(ERR_PATH_FILE_ACCESS);
 }

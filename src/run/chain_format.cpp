@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/lowmem.h"
 #include "screen/screen.h"
@@ -416,33 +417,33 @@ int chain_decode(const uint8_t* bytes, size_t size, ChainHandover& out) {
 void chain_apply(const ChainHandover& h) {
   if (error_pending()) return;
   if (h.screen_tag == CHAIN_TAG_SCREEN) {
-    SCREEN(h.mode, 0, 0, 0, 0, 1);
-    if (h.columns) WIDTH(0, h.columns, h.rows, 3);
+    SCREEN(h.mode, 0, 0, 0, 0, SCREEN_MODE);
+    if (h.columns) WIDTH(0, h.columns, h.rows, WIDTH_COLUMNS | WIDTH_ROWS);
   } else {
-    int32_t handle = image_create(h.width, h.height, h.mode, 1);
+    int32_t handle = image_create(h.width, h.height, h.mode, IMAGE_MODE_GIVEN);
     if (handle >= -1) {  // -1: no memory for the image
-      if (!error_pending()) raise_error(7);
+      if (!error_pending()) raise_error(ERR_OUT_OF_MEMORY);
       return;
     }
-    SCREEN(handle, 0, 0, 0, 0, 1);
+    SCREEN(handle, 0, 0, 0, 0, SCREEN_MODE);
   }
   if (error_pending()) return;
   // The font of the write page; its cursor and view come with its record below.
   if (h.font >= 0) image_store(write_page->font, uint32_t(h.font));
   for (const ChainPage& page : h.pages) {
-    SCREEN(0, 0, page.number, 0, 0, 4 | 8);
+    SCREEN(0, 0, page.number, 0, 0, SCREEN_ACTIVE | SCREEN_VISUAL);
     if (error_pending()) return;
     RtImage* im = write_page;
     // The screen just built has the shape the file was checked against; anything else
     // would be a fault of this program, and the pixels are not copied then.
     if (size_t(im->width) * im->height * im->bytes_per_pixel != page.pixels.size()) {
-      raise_error(51);
+      raise_error(ERR_INTERNAL);
       return;
     }
     surface_write(im->pixels, page.pixels.data(), page.pixels.size());
     chain_record_apply(page.record.data(), *im);
   }
-  SCREEN(0, 0, h.write_page, h.display_page, 0, 4 | 8);
+  SCREEN(0, 0, h.write_page, h.display_page, 0, SCREEN_ACTIVE | SCREEN_VISUAL);
   if (error_pending()) return;
   // Selecting the display page resets the write page's colours and view: its record
   // goes over it once more.

@@ -20,7 +20,7 @@ namespace {
 void show_message() {
   set_write_page(display_page_slot());
   int32_t rows = image_rows(write_page);
-  VIEW_PRINT(rows, rows, 1);
+  VIEW_PRINT(rows, rows, VIEW_PRINT_LINES);
   uint32_t mark = string_mark();
   print_line_end();  // the one-row view scrolls: the bottom row is cleared
   print_item(string_literal("Press any key to continue"));

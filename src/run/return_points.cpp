@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/tables.h"
 
@@ -16,7 +17,7 @@ int32_t depth = 0;
 
 void allocate_first() {
   codes = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * INITIAL_CAPACITY));
-  if (!codes) raise_error(256);
+  if (!codes) critical_error(ERR_OUT_OF_STACK_SPACE);
   capacity = INITIAL_CAPACITY;
 }
 
@@ -24,8 +25,8 @@ void allocate_first() {
 // critical "Out of stack space".
 void grow() {
   int64_t doubled = int64_t(capacity) * 2;
-  if (doubled > INT32_MAX) raise_error(256);
-  codes = table_resize(codes, size_t(doubled), 256);
+  if (doubled > INT32_MAX) critical_error(ERR_OUT_OF_STACK_SPACE);
+  codes = table_resize(codes, size_t(doubled), ERR_OUT_OF_STACK_SPACE);
   capacity = int32_t(doubled);
 }
 
@@ -39,7 +40,7 @@ void return_point_push(int32_t code) {
 
 int32_t return_point_pop() {
   if (depth == 0) {
-    raise_error(3);
+    raise_error(ERR_RETURN_WITHOUT_GOSUB);
     return -1;
   }
   return codes[--depth];

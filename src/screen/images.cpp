@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/tables.h"
 #include "frame/vars.h"
@@ -34,7 +35,7 @@ bool grow_slots() {
 int32_t take_slot() {
   if (free_count > 0) return free_slots[--free_count];
   if (slots_used >= slot_capacity && !grow_slots()) {
-    raise_error(502);
+    critical_error(CRITICAL_IMAGE_SLOTS);
     return 0;
   }
   return slots_used++;
@@ -43,7 +44,7 @@ int32_t take_slot() {
 void push_free_slot(int32_t slot) {
   if (free_count >= free_capacity) {
     int32_t cap = free_capacity + IMAGE_SLOT_BLOCK;
-    free_slots = table_resize(free_slots, size_t(cap), 503);
+    free_slots = table_resize(free_slots, size_t(cap), CRITICAL_IMAGE_FREE_SLOTS);
     free_capacity = cap;
   }
   free_slots[free_count++] = slot;
@@ -110,7 +111,7 @@ int32_t handle_slot(int32_t handle) {
   if (error_pending()) return 0;
   int64_t slot = -int64_t(handle);
   if (handle >= 0 || slot >= slots_used || !image_slot(int32_t(slot))->valid) {
-    raise_error(258);
+    raise_error(ERR_INVALID_HANDLE);
     return 0;
   }
   return int32_t(slot);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/tables.h"
 #include "screen/screen.h"
@@ -77,13 +78,13 @@ int32_t page_slot(int32_t page) {
   if (page < pages_count && pages[page]) return pages[page];
   if (pages_count < 1 || pages[0] == 0) return 0;  // no screen yet
   if (!grow_pages(int32_t(std::min<int64_t>(int64_t(page) + 1, INT32_MAX)))) {
-    raise_error(7);  // the page table cannot hold that many pages
+    raise_error(ERR_OUT_OF_MEMORY);  // the page table cannot hold that many pages
     return 0;
   }
   RtImage* p0 = image_slot(pages[0]);
   int32_t slot = image_new(p0->width, p0->height, p0->mode);
   if (slot == 0) {
-    raise_error(7);
+    raise_error(ERR_OUT_OF_MEMORY);
     return 0;
   }
   RtImage* im = image_slot(slot);
@@ -120,13 +121,13 @@ int32_t image_create(int32_t width, int32_t height, int32_t mode, int32_t mode_p
   if (error_pending()) return 0;
   if (width < 1 || height < 1 || width > 65535 || height > 65535 ||
       (mode_passed && (!mode_info(mode, nullptr)))) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return 0;
   }
   RtImage* src = write_page;
   if (!mode_passed) {
     if (!src) {
-      raise_error(5);
+      raise_error(ERR_ILLEGAL_FUNCTION_CALL);
       return 0;
     }
     mode = src->mode;
@@ -189,13 +190,13 @@ void image_free(int32_t handle, int32_t passed) {
   if (error_pending()) return;
   if (!passed) handle = -write_page_slot;
   if (handle >= 0) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   int32_t slot = handle_slot(handle);
   if (slot == 0) return;
   if (image_slot(slot)->flags & IMAGE_SCREEN_PAGE) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   if (write_page_slot == slot) set_write_page(display_page_slot());

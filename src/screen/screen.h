@@ -139,18 +139,28 @@ int32_t image_columns(const RtImage* image);
 
 // Pixel writing, blending, rectangles and glyphs: screen/draw.h.
 
-// Passed-flag bits of SCREEN: bit 0 mode, bit 1 colour switch, bit 2 active page,
-// bit 3 visual page, bit 4 the ignored last argument.
+// passed says which arguments were given; the last argument is ignored.
+enum : int32_t {
+  SCREEN_MODE = 1, SCREEN_COLOUR_SWITCH = 2, SCREEN_ACTIVE = 4, SCREEN_VISUAL = 8,
+  SCREEN_LAST = 16
+};
 void SCREEN(int32_t mode, int32_t colour_switch, int32_t active, int32_t visual,
             int32_t unused, int32_t passed);
 void PCOPY(int32_t source, int32_t destination);
-// device 0 screen, 2 printer; passed bit 0 columns given, bit 1 rows given.
+// device 0 screen, 2 printer; passed says which of columns and rows were given.
+enum : int32_t { WIDTH_COLUMNS = 1, WIDTH_ROWS = 2 };
 void WIDTH(int32_t device, int32_t columns, int32_t rows, int32_t passed);
-// passed bit 0: attribute and colour given (without it the palette is reset).
+// PALETTE_ENTRY: attribute and colour given (without them the palette is reset).
+constexpr int32_t PALETTE_ENTRY = 1;
 void PALETTE(int32_t attribute, int32_t colour, int32_t passed);
 
-// mode_passed 0: take the write page's mode and its palette, font and colours.
+// mode_passed 0: take the write page's mode and its palette, font and colours;
+// IMAGE_MODE_GIVEN: the mode argument.
+constexpr int32_t IMAGE_MODE_GIVEN = 1;
 int32_t image_create(int32_t width, int32_t height, int32_t mode, int32_t mode_passed);
+// The `passed` word of an optional page-or-handle argument: IMAGE_GIVEN when the program
+// gave one, 0 when it did not (then the write page is meant).
+constexpr int32_t IMAGE_GIVEN = 1;
 // passed 0: copy the write page.
 int32_t image_copy(int32_t page_or_handle, int32_t passed);
 // passed 0: free the write page.
@@ -161,9 +171,8 @@ void select_dest(int32_t page_or_handle);
 int32_t source_handle();
 int32_t dest_handle();
 int32_t display_handle();
-// passed 0: the write page.
-// The image an optional page-or-handle argument names (passed 0: the write page); null
-// while an error is pending or after the handle check raised one.
+// The image an optional page-or-handle argument names (passed IMAGE_GIVEN; 0: the write
+// page); null while an error is pending or after the handle check raised one.
 RtImage* image_arg(int32_t page_or_handle, int32_t passed);
 int32_t image_width(int32_t page_or_handle, int32_t passed);
 int32_t image_height(int32_t page_or_handle, int32_t passed);

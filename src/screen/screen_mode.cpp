@@ -189,14 +189,15 @@ void color_defaults() {
 
 void SCREEN(int32_t mode, int32_t, int32_t active, int32_t visual, int32_t, int32_t passed) {
   if (error_pending()) return;
-  bool mode_given = passed & 1, active_given = passed & 4, visual_given = passed & 8;
+  bool mode_given = passed & SCREEN_MODE, active_given = passed & SCREEN_ACTIVE,
+       visual_given = passed & SCREEN_VISUAL;
   if (console_program) {
     // A console program has only its console page: SCREEN 0 keeps it, a pixel mode or
     // other pages cannot exist.
-    if (!(mode_given && mode == 0 && (passed & ~1) == 0)) raise_error(ERR_ILLEGAL_FUNCTION_CALL);
+    if (!(mode_given && mode == 0 && (passed & ~SCREEN_MODE) == 0)) raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
-  if (!(mode_given && mode == 0 && (passed & ~1) == 0)) auto_resize = 0;
+  if (!(mode_given && mode == 0 && (passed & ~SCREEN_MODE) == 0)) auto_resize = 0;
 
   bool change = false;
   int32_t handle_s = 0;
@@ -207,7 +208,7 @@ void SCREEN(int32_t mode, int32_t, int32_t active, int32_t visual, int32_t, int3
       change = handle_s != page_table_slot(0);
     } else {
       if ((mode >= 3 && mode <= 6) || mode > 13) {
-        raise_error(5);
+        raise_error(ERR_ILLEGAL_FUNCTION_CALL);
         return;
       }
       int32_t p0 = page_table_slot(0);
@@ -215,12 +216,12 @@ void SCREEN(int32_t mode, int32_t, int32_t active, int32_t visual, int32_t, int3
     }
   }
   if (active_given && active < 0) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   if (!visual_given && active_given) visual = active, visual_given = true;
   if (visual_given && visual < 0) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   if (!change) {
@@ -245,7 +246,7 @@ void SCREEN(int32_t mode, int32_t, int32_t active, int32_t visual, int32_t, int3
     surfaces_changed.store(1, std::memory_order_release);
     if (!change_mode(mode, handle_s)) {
       display_handshake_end();
-      raise_error(257);  // no memory for the new screen
+      critical_error(ERR_CRITICAL_OUT_OF_MEMORY);  // no memory for the new screen
       return;
     }
   }
@@ -278,7 +279,7 @@ void PCOPY(int32_t source, int32_t destination) {
     if (n >= 0) return page_slot(n);
     int64_t s = -int64_t(n);
     if (s >= image_slots_used() || !image_slot(int32_t(s))->valid) {
-      raise_error(5);
+      raise_error(ERR_ILLEGAL_FUNCTION_CALL);
       return 0;
     }
     return int32_t(s);
@@ -291,7 +292,7 @@ void PCOPY(int32_t source, int32_t destination) {
   RtImage* b = image_slot(d);
   if (a->bytes_per_pixel != b->bytes_per_pixel || a->width != b->width ||
       a->height != b->height || (a->bytes_per_pixel == 1 && b->color_mask < a->color_mask)) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   surface_move(b->pixels, a->pixels, image_bytes(a));
@@ -302,17 +303,17 @@ namespace {
 // WIDTH on a 256-colour or 32-bit page: a new pixel size.
 void width_any_size(RtImage* im, int32_t slot, int32_t cols, int32_t rows, int32_t passed) {
   int32_t fw = std::max(1, font_width_of(im)), fh = font_height_of(im);
-  int64_t w = (passed & 1) ? int64_t(cols) * fw : im->width;
-  int64_t h = (passed & 2) ? int64_t(rows) * fh : im->height;
+  int64_t w = (passed & WIDTH_COLUMNS) ? int64_t(cols) * fw : im->width;
+  int64_t h = (passed & WIDTH_ROWS) ? int64_t(rows) * fh : im->height;
   if (w > 65535 || h > 65535) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   if (w == im->width && h == im->height) return;
   size_t bytes = size_t(w) * size_t(h) * im->bytes_per_pixel;
   auto* pix = static_cast<uint8_t*>(std::calloc(bytes, 1));
   if (!pix) {
-    raise_error(7);
+    raise_error(ERR_OUT_OF_MEMORY);
     return;
   }
   bool screen = im->flags & IMAGE_SCREEN_PAGE;
@@ -339,8 +340,8 @@ void width_any_size(RtImage* im, int32_t slot, int32_t cols, int32_t rows, int32
 // WIDTH on a palette graphics page (modes 1-13).
 void width_graphics(RtImage* im, int32_t slot, int32_t cols, int32_t rows, int32_t passed) {
   int32_t cur_cols = image_columns(im), cur_rows = image_rows(im);
-  if (!(passed & 1)) cols = cur_cols;
-  if (!(passed & 2)) rows = cur_rows;
+  if (!(passed & WIDTH_COLUMNS)) cols = cur_cols;
+  if (!(passed & WIDTH_ROWS)) rows = cur_rows;
   int32_t font = 0;
   if (int64_t(cols) * 8 == im->width) {
     int64_t h = im->height;
@@ -370,10 +371,10 @@ void width_graphics(RtImage* im, int32_t slot, int32_t cols, int32_t rows, int32
   }
   if ((cols == 40 || cols == 80) && (rows == 25 || rows == 43 || rows == 50)) {
     width_request = {cols, rows, (rows >= 50 ? 8 : rows >= 43 ? 14 : 16) + (cols <= 40)};
-    SCREEN(0, 0, 0, 0, 0, 1);
+    SCREEN(0, 0, 0, 0, 0, SCREEN_MODE);
     return;
   }
-  raise_error(5);
+  raise_error(ERR_ILLEGAL_FUNCTION_CALL);
 }
 
 }  // namespace
@@ -382,21 +383,21 @@ void WIDTH(int32_t device, int32_t columns, int32_t rows, int32_t passed) {
   if (error_pending()) return;
   auto_resize = 0;
   if (device == 2) {
-    if (!(passed & 1) || columns < 1 || columns > 255) {
-      raise_error(5);
+    if (!(passed & WIDTH_COLUMNS) || columns < 1 || columns > 255) {
+      raise_error(ERR_ILLEGAL_FUNCTION_CALL);
       return;
     }
     printer_width = columns;
     return;
   }
-  if (device != 0 || (passed & 3) == 0 || ((passed & 1) && columns < 1) ||
-      ((passed & 2) && rows < 1)) {
-    raise_error(5);
+  if (device != 0 || (passed & (WIDTH_COLUMNS | WIDTH_ROWS)) == 0 ||
+      ((passed & WIDTH_COLUMNS) && columns < 1) || ((passed & WIDTH_ROWS) && rows < 1)) {
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   RtImage* im = write_page;
   if (!im) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   if (im->mode == 256 || im->mode == 32) {
@@ -404,18 +405,19 @@ void WIDTH(int32_t device, int32_t columns, int32_t rows, int32_t passed) {
     return;
   }
   if (im->is_text) {
-    int32_t cols = (passed & 1) ? columns : im->width;
-    int32_t rws = (passed & 2) ? rows : im->height;
+    int32_t cols = (passed & WIDTH_COLUMNS) ? columns : im->width;
+    int32_t rws = (passed & WIDTH_ROWS) ? rows : im->height;
     if (cols > 65535 || rws > 65535 || int64_t(cols) * rws > (int64_t(1) << 24)) {
-      raise_error(5);  // no text page that large
+      raise_error(ERR_ILLEGAL_FUNCTION_CALL);  // no text page that large
       return;
     }
     int32_t font = (rws >= 50 ? 8 : rws >= 43 ? 14 : 16) + (cols <= 40);
     if (uint32_t(font) == im->font && cols == im->width && rws == im->height) return;
     // Only what was given is recorded: a missing value follows the text-mode rules.
-    if ((passed & 3) == 3) width_request = {cols, rws, font};
-    else width_request = {(passed & 1) ? cols : 0, (passed & 2) ? rws : 0, 0};
-    SCREEN(0, 0, 0, 0, 0, 1);
+    bool both = (passed & WIDTH_COLUMNS) && (passed & WIDTH_ROWS);
+    if (both) width_request = {cols, rws, font};
+    else width_request = {(passed & WIDTH_COLUMNS) ? cols : 0, (passed & WIDTH_ROWS) ? rws : 0, 0};
+    SCREEN(0, 0, 0, 0, 0, SCREEN_MODE);
     return;
   }
   width_graphics(im, write_page_slot, columns, rows, passed);
@@ -430,7 +432,7 @@ void PALETTE(int32_t attribute, int32_t colour, int32_t passed) {
     return;
   }
   if (im->bits_per_pixel == 32 || !im->palette) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   uint32_t a = uint32_t(attribute) & 255;
@@ -465,7 +467,7 @@ void PALETTE(int32_t attribute, int32_t colour, int32_t passed) {
       break;
     default: ok = false;
   }
-  if (!ok) raise_error(5);
+  if (!ok) raise_error(ERR_ILLEGAL_FUNCTION_CALL);
 }
 
 void screen_startup() {
@@ -477,6 +479,6 @@ void screen_startup() {
   page0_is_program_image = false;
   last_active_page = 0;
   printer_width = 80;
-  SCREEN(0, 0, 0, 0, 0, 1);
+  SCREEN(0, 0, 0, 0, 0, SCREEN_MODE);
   auto_resize = 1;
 }

@@ -21,14 +21,20 @@ int32_t char_width();
 // Control-character interpretation: statement argument 2 turns it off, any other on.
 void control_chars(int32_t mode);
 
-// passed bit 0 foreground, bit 1 background, bit 2 border.
+// passed says which arguments were given.
+enum : int32_t { COLOR_FOREGROUND = 1, COLOR_BACKGROUND = 2, COLOR_BORDER = 4 };
 void COLOR(uint32_t foreground, uint32_t background, uint32_t border, int32_t passed);
-// passed bit 0 method, bit 1 fill colour.
+enum : int32_t { CLS_METHOD = 1, CLS_FILL = 2 };
 void CLS(int32_t method, uint32_t fill, int32_t passed);
-// passed bit 0 row, bit 1 column, bit 2 cursor flag, bit 3 start line, bit 4 stop line.
+// passed says which arguments were given (cursor: the cursor-visible flag; start and stop:
+// the cursor's scan lines).
+enum : int32_t {
+  LOCATE_ROW = 1, LOCATE_COLUMN = 2, LOCATE_CURSOR = 4, LOCATE_START = 8, LOCATE_STOP = 16
+};
 void LOCATE(int32_t row, int32_t column, int32_t cursor, int32_t start, int32_t stop,
             int32_t passed);
-// passed 0: the whole page; otherwise top and bottom given.
+// passed 0: the whole page; VIEW_PRINT_LINES: top and bottom given.
+constexpr int32_t VIEW_PRINT_LINES = 1;
 void VIEW_PRINT(int32_t top, int32_t bottom, int32_t passed);
 int32_t POS(int32_t unused);
 int32_t CSRLIN();

@@ -2,6 +2,7 @@
 // CSRLIN, all on the write page.
 #include <cstring>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/lowmem.h"
 #include "screen/draw.h"
@@ -48,7 +49,7 @@ void auto_resize_to_80x50() {
   static uint8_t saved[4000];
   surface_read(saved, low_memory + TEXT_MEMORY, sizeof saved);
   uint32_t fore = write_page->fore_color, back = write_page->back_color;
-  WIDTH(0, 80, 50, 3);
+  WIDTH(0, 80, 50, WIDTH_COLUMNS | WIDTH_ROWS);
   if (error_pending() || !write_page) return;
   surface_write(low_memory + TEXT_MEMORY, saved, sizeof saved);
   write_page->fore_color = fore;
@@ -58,10 +59,11 @@ void auto_resize_to_80x50() {
 }  // namespace
 
 void COLOR(uint32_t fore, uint32_t back, uint32_t, int32_t passed) {
-  if (error_pending() || (passed & 7) == 0) return;
+  if (error_pending() || (passed & (COLOR_FOREGROUND | COLOR_BACKGROUND | COLOR_BORDER)) == 0)
+    return;
   RtImage* im = write_page;
   if (!im) return;
-  bool f = passed & 1, b = passed & 2, d = passed & 4;
+  bool f = passed & COLOR_FOREGROUND, b = passed & COLOR_BACKGROUND, d = passed & COLOR_BORDER;
   uint32_t fmax, bmax;
   uint32_t mode = im->is_text ? 0 : im->bits_per_pixel == 32 ? 32 : im->mode;
   switch (mode) {
@@ -79,7 +81,7 @@ void COLOR(uint32_t fore, uint32_t back, uint32_t, int32_t passed) {
     default: fmax = bmax = 0xFFFFFFFFu; break;
   }
   if ((f && !in_range(fore, fmax)) || (b && !in_range(back, bmax)) || (d && mode != 0)) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   if (mode == 1) {
@@ -108,14 +110,14 @@ void CLS(int32_t method, uint32_t fill, int32_t passed) {
   if (error_pending()) return;
   RtImage* im = write_page;
   if (!im) return;
-  bool has_method = passed & 1, has_fill = passed & 2;
+  bool has_method = passed & CLS_METHOD, has_fill = passed & CLS_FILL;
   if (!has_fill) fill = im->back_color;
   else if (!im->is_text && im->bytes_per_pixel == 1 && fill > im->color_mask) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   if (has_method && (method < 0 || method > 2)) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   image_store(im->cursor_row, im->view_top_row);
@@ -154,21 +156,22 @@ void LOCATE(int32_t row, int32_t column, int32_t cursor, int32_t start, int32_t 
   if (error_pending()) return;
   RtImage* im = write_page;
   if (!im) return;
-  bool r = passed & 1, c = passed & 2, cu = passed & 4, st = passed & 8, sp = passed & 16;
+  bool r = passed & LOCATE_ROW, c = passed & LOCATE_COLUMN, cu = passed & LOCATE_CURSOR,
+       st = passed & LOCATE_START, sp = passed & LOCATE_STOP;
   if (r) {
     int32_t rows = image_rows(im);
     if (row < im->view_top_row) {
-      raise_error(5);
+      raise_error(ERR_ILLEGAL_FUNCTION_CALL);
       return;
     }
     if (row != rows && row > im->view_bottom_row) {
       if (!auto_resize) {
-        raise_error(5);
+        raise_error(ERR_ILLEGAL_FUNCTION_CALL);
         return;
       }
       auto_resize = 0;
       if (row > 50 || (c && (column < 1 || column > image_columns(im)))) {
-        raise_error(5);
+        raise_error(ERR_ILLEGAL_FUNCTION_CALL);
         return;
       }
       auto_resize_to_80x50();
@@ -179,7 +182,7 @@ void LOCATE(int32_t row, int32_t column, int32_t cursor, int32_t start, int32_t 
   int32_t cols = image_columns(im);
   if ((c && (column < 1 || column > cols)) || (cu && cursor != 0 && cursor != 1) ||
       (st && (start < 0 || start > 31)) || (sp && (stop < 0 || stop > 31))) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return;
   }
   if (r) {
@@ -218,7 +221,7 @@ void VIEW_PRINT(int32_t top, int32_t bottom, int32_t passed) {
   int32_t rows = image_rows(im);
   if (passed) {
     if (top < 1 || top > bottom || bottom > rows) {
-      raise_error(5);
+      raise_error(ERR_ILLEGAL_FUNCTION_CALL);
       return;
     }
   } else {

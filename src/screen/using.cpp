@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "screen/text_internal.h"
 #include "strings/strings.h"
@@ -19,15 +20,15 @@ namespace {
 
 constexpr int32_t MAX_DIGITS = 1024;
 
-// The value being formatted: digits x 10^exponent.
+// The number being formatted: digits x 10^exponent, and the letter its exponent layout
+// shows (D for DOUBLE, F for the extended float, E otherwise).
 struct NumberState {
   char digits[MAX_DIGITS + 1];
   int32_t digit_count;
   int32_t exponent;
   bool negative;
+  char exponent_letter;
 };
-NumberState num;
-char exponent_letter = 'E';
 
 struct Field {
   bool leading_plus, dollar, star_fill;
@@ -106,12 +107,13 @@ int32_t scan_numeric(const uint8_t* f, int32_t n, int32_t p, Field* fd) {
 
 // Reads digits in order; "0" once they are used up.
 struct DigitReader {
+  const NumberState& num;
   int32_t used = 0;
   char next() { return used < num.digit_count ? num.digits[used++] : (used++, '0'); }
 };
 
 // Adds one at the last used digit; a carry out of the first digit puts a "1" in front.
-void round_up(int32_t used) {
+void round_up(NumberState& num, int32_t used) {
   int32_t i = std::min(used, num.digit_count) - 1;
   for (; i >= 0; --i) {
     if (num.digits[i] < '9') {
@@ -130,9 +132,11 @@ void round_up(int32_t used) {
 }
 
 // True when the first digit not yet used calls for rounding up.
-bool needs_rounding(int32_t used) { return used < num.digit_count && num.digits[used] >= '5'; }
+bool needs_rounding(const NumberState& num, int32_t used) {
+  return used < num.digit_count && num.digits[used] >= '5';
+}
 
-void drop_lone_zero(int32_t before) {
+void drop_lone_zero(NumberState& num, int32_t before) {
   if (before == 0 && num.digit_count + num.exponent == 1 && num.digit_count > 0 &&
       num.digits[0] == '0') {
     std::memmove(num.digits, num.digits + 1, size_t(num.digit_count - 1));
@@ -140,12 +144,12 @@ void drop_lone_zero(int32_t before) {
   }
 }
 
-void trailing_signs(const Field& f, std::string& out) {
+void trailing_signs(const NumberState& num, const Field& f, std::string& out) {
   if (f.trailing_plus) out += num.negative ? '-' : '+';
   if (f.trailing_minus) out += num.negative ? '-' : ' ';
 }
 
-void layout_fixed(const Field& fd, std::string& out) {
+void layout_fixed(NumberState& num, const Field& fd, std::string& out) {
   bool rounded = false;
   for (;;) {
     std::string t;
@@ -155,7 +159,7 @@ void layout_fixed(const Field& fd, std::string& out) {
       sign_pos = true, --before;
     int32_t width = before;
     if (fd.commas) before -= before / 4;
-    drop_lone_zero(before);
+    drop_lone_zero(num, before);
     int32_t int_digits = num.digit_count + num.exponent;
     bool overflow = false;
     if (before < int_digits) {
@@ -176,23 +180,23 @@ void layout_fixed(const Field& fd, std::string& out) {
     if (sign_pos) t += '-';
     if (fd.dollar) t += '$';
     if (zero) t += '0';
-    DigitReader d;
+    DigitReader d{num};
     for (int32_t k = 0; k < int_width; ++k)
       t += (fd.commas && (int_width - k) % 4 == 0) ? ',' : d.next();
     if (fd.point) t += '.';
     for (int32_t k = 0; k < fd.after; ++k) t += k < zeros_after ? '0' : d.next();
-    if (!rounded && needs_rounding(d.used)) {
-      round_up(d.used);
+    if (!rounded && needs_rounding(num, d.used)) {
+      round_up(num, d.used);
       rounded = true;
       continue;
     }
     out += t;
-    trailing_signs(fd, out);
+    trailing_signs(num, fd, out);
     return;
   }
 }
 
-void layout_exponent(const Field& fd, std::string& out) {
+void layout_exponent(NumberState& num, const Field& fd, std::string& out) {
   bool rounded = false;
   for (;;) {
     std::string t;
@@ -207,7 +211,7 @@ void layout_exponent(const Field& fd, std::string& out) {
         if (after <= 0) point = false, before = 1, after = 0;
       }
     }
-    drop_lone_zero(before);
+    drop_lone_zero(num, before);
     if (sign_pos && !num.negative && before <= 0) {
       ++before;
       sign_pos = false;
@@ -224,20 +228,20 @@ void layout_exponent(const Field& fd, std::string& out) {
     if (fd.leading_plus) t += num.negative ? '-' : '+';
     if (fd.dollar) t += '$';
     if (sign_pos) t += num.negative ? '-' : sign_zero ? '0' : ' ';
-    DigitReader d;
+    DigitReader d{num};
     for (int32_t k = 0; k < before; ++k) t += d.next();
     if (point) t += '.';
     for (int32_t k = 0; k < after; ++k) t += d.next();
-    if (!rounded && needs_rounding(d.used)) {
-      round_up(d.used);
+    if (!rounded && needs_rounding(num, d.used)) {
+      round_up(num, d.used);
       rounded = true;
       continue;
     }
     out += t;
-    out += exponent_letter;
+    out += num.exponent_letter;
     out += printed < 0 ? '-' : '+';
     out.append(exp_text, size_t(exp_len));
-    trailing_signs(fd, out);
+    trailing_signs(num, fd, out);
     return;
   }
 }
@@ -276,13 +280,15 @@ void append_string_field(int32_t take, const RtString* s, std::string& out) {
   }
 }
 
-// The engine: formats one value (numeric when sval is null) from position start.
-int32_t format_value(RtString* format, int32_t start, RtString* result, RtString* sval,
-                     bool numeric) {
+// The engine: formats one value from position start: the number `num`, or the string
+// `sval` when num is null.
+int32_t format_value(RtString* format, int32_t start, RtString* result, const RtString* sval,
+                     NumberState* num) {
+  bool numeric = num != nullptr;
   const uint8_t* f = format ? format->text : nullptr;
   int32_t n = format ? format->len : 0;
   if (n <= 0) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return 0;
   }
   if (start < 0 || start >= n) start = 0;
@@ -303,12 +309,12 @@ int32_t format_value(RtString* format, int32_t start, RtString* result, RtString
       }
       if (num_field != numeric) {
         append_to(result, out);
-        raise_error(13);
+        raise_error(ERR_TYPE_MISMATCH);
         return 0;
       }
       if (num_field) {
-        if (fd.exponent_digits) layout_exponent(fd, out);
-        else layout_fixed(fd, out);
+        if (fd.exponent_digits) layout_exponent(*num, fd, out);
+        else layout_fixed(*num, fd, out);
         p = q;
       } else {
         append_string_field(take, sval, out);
@@ -327,7 +333,7 @@ int32_t format_value(RtString* format, int32_t start, RtString* result, RtString
     }
     if (start == 0) {
       append_to(result, out);
-      raise_error(5);
+      raise_error(ERR_ILLEGAL_FUNCTION_CALL);
       return 0;
     }
     start = p = 0;
@@ -335,7 +341,7 @@ int32_t format_value(RtString* format, int32_t start, RtString* result, RtString
 }
 
 // Digits from the printf "% .255E" text: sign, digit, ".", 255 digits, letter, exponent.
-bool digits_from_e(const char* s) {
+bool digits_from_e(const char* s, NumberState& num) {
   if (s[0] != ' ' && s[0] != '-') return false;
   if (!std::isdigit(uint8_t(s[1])) || s[2] != '.') return false;
   num.negative = s[0] == '-';
@@ -353,69 +359,76 @@ bool digits_from_e(const char* s) {
 
 int32_t format_using(RtString* format, RtString* value, int32_t pos, RtString* result) {
   if (error_pending()) return 0;
-  return format_value(format, pos, result, value, false);
+  return format_value(format, pos, result, value, nullptr);
 }
 
 int32_t format_using_int64(RtString* format, int64_t value, int32_t pos, RtString* result) {
   if (error_pending()) return 0;
   char buf[32];
   std::snprintf(buf, sizeof buf, "% lld", static_cast<long long>(value));
+  NumberState num;
+  num.exponent_letter = 'E';
   num.negative = buf[0] == '-';
   num.digit_count = int32_t(std::strlen(buf + 1));
   std::memcpy(num.digits, buf + 1, size_t(num.digit_count));
   num.exponent = 0;
-  return format_value(format, pos, result, nullptr, true);
+  return format_value(format, pos, result, nullptr, &num);
 }
 
 int32_t format_using_uint64(RtString* format, uint64_t value, int32_t pos, RtString* result) {
   if (error_pending()) return 0;
   char buf[32];
   std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(value));
+  NumberState num;
+  num.exponent_letter = 'E';
   num.negative = false;
   num.digit_count = int32_t(std::strlen(buf));
   std::memcpy(num.digits, buf, size_t(num.digit_count));
   num.exponent = 0;
-  return format_value(format, pos, result, nullptr, true);
+  return format_value(format, pos, result, nullptr, &num);
 }
 
 int32_t format_using_double(RtString* format, double value, int32_t pos, RtString* result) {
   if (error_pending()) return 0;
   char buf[320];
   std::snprintf(buf, sizeof buf, "% .255E", value);
-  if (!digits_from_e(buf)) {
-    raise_error(5);
+  NumberState num;
+  num.exponent_letter = 'D';
+  if (!digits_from_e(buf, num)) {
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return 0;
   }
-  exponent_letter = 'D';
-  int32_t r = format_value(format, pos, result, nullptr, true);
-  exponent_letter = 'E';
-  return r;
+  return format_value(format, pos, result, nullptr, &num);
 }
 
 int32_t format_using_single(RtString* format, float value, int32_t pos, RtString* result) {
   if (error_pending()) return 0;
   char buf[320];
   std::snprintf(buf, sizeof buf, "% .255E", double(value));
-  if (!digits_from_e(buf)) {
-    raise_error(5);
+  NumberState num;
+  num.exponent_letter = 'E';
+  if (!digits_from_e(buf, num)) {
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return 0;
   }
-  return format_value(format, pos, result, nullptr, true);
+  return format_value(format, pos, result, nullptr, &num);
 }
 
 int32_t format_using_float(RtString* format, long double value, int32_t pos, RtString* result) {
   if (error_pending()) return 0;
   if (!std::isfinite(value)) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return 0;
   }
   int len = std::snprintf(nullptr, 0, "% .255Lf", value);
   if (len < 3) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return 0;
   }
   std::vector<char> buf(size_t(len) + 1);
   std::snprintf(buf.data(), buf.size(), "% .255Lf", value);
+  NumberState num;
+  num.exponent_letter = 'F';
   num.negative = buf[0] == '-';
   // All digits before the point and the 255 after it; beyond the buffer the least
   // significant ones are dropped and the exponent raised instead.
@@ -427,10 +440,7 @@ int32_t format_using_float(RtString* format, long double value, int32_t pos, RtS
   }
   num.digit_count = k;
   num.exponent = -255 + dropped;
-  exponent_letter = 'F';
-  int32_t r = format_value(format, pos, result, nullptr, true);
-  exponent_letter = 'E';
-  return r;
+  return format_value(format, pos, result, nullptr, &num);
 }
 
 int32_t format_using_value(RtString* format, const UsingValue& v, int32_t pos,

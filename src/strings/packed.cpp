@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 
 namespace {
@@ -18,7 +19,7 @@ RtString* pack(const void* bytes, int32_t n) {
 bool unpack(RtString* s, void* out, int32_t n) {
   if (error_pending()) return false;
   if (s->len < n) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return false;
   }
   std::memcpy(out, s->text, size_t(n));
@@ -40,7 +41,7 @@ uint64_t low_bits(uint64_t v, int32_t bits) { return v & ((uint64_t(1) << bits) 
 
 bool bits_valid(int32_t bits) {
   if (bits >= 1 && bits <= 63) return true;
-  raise_error(5);
+  raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   return false;
 }
 
@@ -121,7 +122,7 @@ RtString* pack_single_mbf(float value) {
   std::memcpy(&ieee, &value, 4);
   uint32_t sign = ieee >> 31, exponent = (ieee >> 23) & 0xFF, mantissa = ieee & 0x7FFFFF;
   if (exponent >= 254) {  // beyond the format's range, infinities and NaN
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return string_literal_len(nullptr, 0);
   }
   if (exponent == 0 && mantissa == 0) sign = 0;  // both zeros give 0, 0, 0, 2
@@ -147,7 +148,7 @@ RtString* pack_double_mbf(double value) {
   uint64_t sign = ieee >> 63, exponent = (ieee >> 52) & 0x7FF, mantissa = ieee & 0xFFFFFFFFFFFFF;
   // The format holds exponents 1..255, that is IEEE exponents 895..1149.
   if (exponent < 895 || exponent > 1149) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return string_literal_len(nullptr, 0);
   }
   uint64_t mbf = ((exponent - 894) << 56) | (sign << 55) | (mantissa << 3);
@@ -160,7 +161,7 @@ double unpack_double_mbf(RtString* s) {
   uint64_t exponent = mbf >> 56;
   if (exponent == 0) return 0;
   if (mbf & 7) {  // mantissa bits the IEEE double cannot hold
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return 0;
   }
   uint64_t ieee = ((mbf >> 55 & 1) << 63) | ((exponent + 894) << 52) | ((mbf >> 3) & 0xFFFFFFFFFFFFF);

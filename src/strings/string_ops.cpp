@@ -4,6 +4,7 @@
 // refers to) is edited in place and handed back instead of copied.
 #include <cstring>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "strings/string_pools.h"
 
@@ -78,7 +79,7 @@ RtString* string_concat(RtString* a, RtString* b) {
   if (a->len == 0) return b;
   int64_t total = int64_t(a->len) + b->len;
   if (total > INT32_MAX) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return empty_temp();
   }
   RtString* r = new_main_string(uint32_t(total), 1);
@@ -216,7 +217,7 @@ RtString* string_space(int32_t n) { return string_fill(n, ' '); }
 RtString* string_chr(int32_t code) {
   if (error_pending()) return empty_temp();
   if (code < 0 || code > 255) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return empty_temp();
   }
   return string_fill(1, uint8_t(code));
@@ -225,7 +226,7 @@ RtString* string_chr(int32_t code) {
 int32_t string_asc(RtString* s) {
   if (error_pending()) return 0;
   if (s->len == 0) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return 0;
   }
   return s->text[0];
@@ -234,7 +235,7 @@ int32_t string_asc(RtString* s) {
 int32_t string_asc_at(RtString* s, int32_t position) {
   if (error_pending()) return 0;
   if (position < 1 || position > s->len) {
-    raise_error(5);
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return 0;
   }
   return s->text[position - 1];

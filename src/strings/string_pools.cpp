@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/lowmem.h"
 #include "frame/tables.h"
@@ -23,10 +24,10 @@ void descriptor_block_new() {
   StringEngine& e = strings;
   if (e.block_count == e.block_capacity) {
     e.block_capacity *= 2;
-    e.blocks = table_resize(e.blocks, e.block_capacity, 508);
+    e.blocks = table_resize(e.blocks, e.block_capacity, CRITICAL_FREE_DESCRIPTORS);
   }
   e.carve_block = static_cast<RtString*>(std::calloc(DESCRIPTOR_BLOCK, sizeof(RtString)));
-  if (!e.carve_block) critical_error(257);
+  if (!e.carve_block) critical_error(ERR_CRITICAL_OUT_OF_MEMORY);
   e.blocks[e.block_count++] = e.carve_block;
   e.carve_next = 0;
 }
@@ -34,14 +35,14 @@ void descriptor_block_new() {
 void free_stack_grow() {
   StringEngine& e = strings;
   e.free_capacity *= 2;
-  e.free_stack = table_resize(e.free_stack, e.free_capacity, 508);
+  e.free_stack = table_resize(e.free_stack, e.free_capacity, CRITICAL_FREE_DESCRIPTORS);
 }
 
 void temp_list_grow() {
   StringEngine& e = strings;
   uint32_t old = e.temp_capacity;
   e.temp_capacity *= 2;
-  e.temps = table_resize(e.temps, size_t(e.temp_capacity) + 1, 511);
+  e.temps = table_resize(e.temps, size_t(e.temp_capacity) + 1, CRITICAL_TEMP_LIST);
   std::memset(e.temps + old + 1, 0, sizeof(RtString*) * (e.temp_capacity - old));
 }
 
@@ -49,7 +50,7 @@ void main_string_prepare(uint32_t length) {
   StringEngine& e = strings;
   if (uint64_t(e.used) + length + STRING_SLACK > e.size) main_pool_make_room(length + STRING_SLACK);
   if (e.free_count == 0 && e.carve_next == DESCRIPTOR_BLOCK) descriptor_block_new();
-  if (e.main_list.count > e.main_list.capacity) list_compact(e.main_list, 510);
+  if (e.main_list.count > e.main_list.capacity) list_compact(e.main_list, CRITICAL_MAIN_LIST);
   if (e.temp_next > e.temp_capacity) temp_list_grow();
 }
 
@@ -131,7 +132,7 @@ void relocate(RtString* d, const RtString* s) {
   } else if (uint64_t(e.used) + n > e.size) {
     main_pool_make_room(n);
   }
-  list_append(list, d, d->in_low_memory ? 509 : 510);
+  list_append(list, d, d->in_low_memory ? CRITICAL_LOW_LIST : CRITICAL_MAIN_LIST);
   d->text = pool_used(d);
   d->len = s->len;
   set_pool_used(d, d->text + n);
@@ -194,7 +195,7 @@ void strings_startup(uint32_t main_pool_size) {
   e.temp_next = 1;
   if (!e.blocks || !e.carve_block || !e.free_stack || !e.base || !e.main_list.entries ||
       !e.low_list.entries || !e.temps)
-    critical_error(257);
+    critical_error(ERR_CRITICAL_OUT_OF_MEMORY);
 
   e.segment = low_memory + LOW_SEGMENT_ADDRESS;
   std::memset(e.segment, 0, LOW_SEGMENT_SIZE);
@@ -222,11 +223,11 @@ RtString* string_new_low(uint32_t length, uint8_t temp) {
   d->text = e.segment + e.low_used;
   e.low_used += length;
   d->in_low_memory = 1;
-  list_append(e.low_list, d, 509);
+  list_append(e.low_list, d, CRITICAL_LOW_LIST);
   if (temp)
     temp_push(d);
   else
-    add_low_descriptor(d, 514);
+    add_low_descriptor(d, CRITICAL_LOW_DESCRIPTOR);
   return d;
 }
 
@@ -252,7 +253,7 @@ RtString* string_new_fixed(void* address, int32_t length, uint8_t temp) {
   if (temp)
     temp_push(d);
   else if (inside_segment(address))
-    add_low_descriptor(d, 515);
+    add_low_descriptor(d, CRITICAL_FIXED_LOW_DESCRIPTOR);
   return d;
 }
 
@@ -389,7 +390,7 @@ void main_pool_make_room(uint32_t extra) {
   // Grow: every live string keeps its offset in the new block.
   size_t new_size = size_t(extra) + 2 * e.size;
   uintptr_t old_base = reinterpret_cast<uintptr_t>(e.base);
-  uint8_t* grown = table_resize(e.base, new_size, 512);
+  uint8_t* grown = table_resize(e.base, new_size, CRITICAL_MAIN_POOL);
   e.base = grown;
   e.size = new_size;
   for (uint32_t i = 0; i < list.count; i++) {
@@ -415,5 +416,5 @@ void low_pool_compact(uint32_t extra) {
     cursor += uint32_t(s->len);
     e.low_used = cursor;
   }
-  if (e.low_top < uint64_t(extra) + e.low_used) critical_error(513);
+  if (e.low_top < uint64_t(extra) + e.low_used) critical_error(CRITICAL_LOW_SEGMENT);
 }

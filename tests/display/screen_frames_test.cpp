@@ -35,9 +35,9 @@ class ScreenFrames : public ::testing::Test {
 };
 
 TEST_F(ScreenFrames, Screen12TextGivesExactlyTheExpectedPixels) {
-  SCREEN(12, 0, 0, 0, 0, 1);
-  LOCATE(2, 3, 0, 0, 0, 1 | 2);
-  COLOR(14, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
+  LOCATE(2, 3, 0, 0, 0, LOCATE_ROW | LOCATE_COLUMN);
+  COLOR(14, 0, 0, COLOR_FOREGROUND);
   print("HOWL");
   ASSERT_EQ(pending_error.load(), 0);
   build_frame();
@@ -60,7 +60,7 @@ TEST_F(ScreenFrames, Screen12TextGivesExactlyTheExpectedPixels) {
 }
 
 TEST_F(ScreenFrames, StartupTextScreenIs640By400WithItsCells) {
-  COLOR(14, 1, 0, 1 | 2);
+  COLOR(14, 1, 0, COLOR_FOREGROUND | COLOR_BACKGROUND);
   print("A");
   build_frame();
   TappedFrame f;
@@ -78,7 +78,7 @@ TEST_F(ScreenFrames, ModeChangesAndPrintingWhileTheDisplayThreadComposes) {
   const int modes[] = {12, 0, 13, 9, 12};
   for (int round = 0; round < 3; round++) {
     for (int mode : modes) {
-      SCREEN(mode, 0, 0, 0, 0, 1);
+      SCREEN(mode, 0, 0, 0, 0, SCREEN_MODE);
       for (int i = 0; i < 20; i++) print("Howl in the Hollow ");
       int32_t steps = frame_counter.load();
       for (int wait = 0; wait < 5000 && frame_counter.load() < steps + 2; wait++)

@@ -1,6 +1,7 @@
 // FIELD bindings: assignment and LSET/RSET into the record buffer, GET/PUT of whole
 // records, stale bindings after CLOSE, and the FIELD errors.
 #include "file_fixture.h"
+#include "frame/error_codes.h"
 
 using Field = FileTest;
 
@@ -62,18 +63,18 @@ TEST_F(Field, Errors) {
   RtString* b = var();
   RtString* c = var();
   FIELD(1, {{6, a}, {5, b}, {1, c}});  // b would end beyond the record: 50, c not bound
-  EXPECT_EQ(error(), 50);
+  EXPECT_EQ(error(), ERR_FIELD_OVERFLOW);
   EXPECT_NE(a->field_binding, nullptr);
   EXPECT_EQ(b->field_binding, nullptr);
   EXPECT_EQ(c->field_binding, nullptr);
   FIELD(1, {{-1, a}});
-  EXPECT_EQ(error(), 5);
+  EXPECT_EQ(error(), ERR_ILLEGAL_FUNCTION_CALL);
   FIELD(2, {{1, a}});
-  EXPECT_EQ(error(), 54);
+  EXPECT_EQ(error(), ERR_BAD_FILE_MODE);
   FIELD(3, {{1, a}});
-  EXPECT_EQ(error(), 52);
+  EXPECT_EQ(error(), ERR_BAD_FILE_NAME_OR_NUMBER);
   GET_RECORD(2, 0, 0);
-  EXPECT_EQ(error(), 54);
+  EXPECT_EQ(error(), ERR_BAD_FILE_MODE);
   GET_RECORD(1, 0, 1);
-  EXPECT_EQ(error(), 63);
+  EXPECT_EQ(error(), ERR_BAD_RECORD_NUMBER);
 }

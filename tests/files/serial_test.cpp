@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "file_fixture.h"
+#include "frame/error_codes.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST_F(SerialPort, SettingsReadBack) {
     CLOSE(1, 1);
   }
   OPEN(lit("COM3:12345"), 1, 0, 0, 1, -1, 0);  // a speed the device does not have
-  EXPECT_EQ(error(), 68);
+  EXPECT_EQ(error(), ERR_DEVICE_UNAVAILABLE);
   OPEN(lit("COM4:"), 1, 0, 0, 1, -1, 0);  // /dev/ttyS3 is not there or not ours
   int e = error();
   EXPECT_TRUE(e == 68) << e;
@@ -176,7 +177,7 @@ TEST_F(SerialPort, BytesBothWaysAndTimeout) {
   EXPECT_LT(ms, 2000);
   EXPECT_EQ(error(), 0);
   SEEK(1, 5);  // a port has no position
-  EXPECT_EQ(error(), 54);
+  EXPECT_EQ(error(), ERR_BAD_FILE_MODE);
   CLOSE(1, 1);
 
   // ASC with LF: a carriage return goes out with a line feed; an INPUT port reads lines.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "file_fixture.h"
+#include "frame/error_codes.h"
 #include "frame/events.h"
 #include "frame/flags.h"
 #include "input/timing.h"
@@ -71,7 +72,7 @@ TEST_F(Sharing, DenialBetweenPrograms) {
   // Within one program the same rules hold between two opens.
   OPEN(lit("s"), 2, 0, 2, 1, -1, 0);
   OPEN(lit("s"), 3, 0, 0, 2, -1, 0);
-  EXPECT_EQ(error(), 70);
+  EXPECT_EQ(error(), ERR_PERMISSION_DENIED);
   EXPECT_EQ(FREEFILE(), 2);
 }
 
@@ -101,7 +102,7 @@ TEST_F(Sharing, LockedRanges) {
             }),
             70);
   UNLOCK(1, 11, 19, 3);  // not the locked range
-  EXPECT_EQ(error(), 70);
+  EXPECT_EQ(error(), ERR_PERMISSION_DENIED);
   UNLOCK(1, 11, 20, 3);
   EXPECT_EQ(error(), 0);
   EXPECT_EQ(child([&] { GET_BYTES(1, 8, 1, buf, 5); return pending_error.exchange(0); }), 0);
@@ -130,7 +131,7 @@ TEST_F(Sharing, TwoOpensInOneProgramSeeEachOther) {
   EXPECT_EQ(LOF(2), 3);
   LOCK(2, 2, 2, 3);
   GET_BYTES(1, 2, 1, buf, 1);
-  EXPECT_EQ(error(), 70);
+  EXPECT_EQ(error(), ERR_PERMISSION_DENIED);
   GET_BYTES(2, 2, 1, buf, 1);
   EXPECT_EQ(error(), 0);
   // RANDOM records by number.
@@ -140,9 +141,9 @@ TEST_F(Sharing, TwoOpensInOneProgramSeeEachOther) {
   PUT_BYTES(4, 1, 1, "x", 1);
   EXPECT_EQ(error(), 0);
   PUT_BYTES(4, 2, 1, "x", 1);
-  EXPECT_EQ(error(), 70);
+  EXPECT_EQ(error(), ERR_PERMISSION_DENIED);
   LOCK(3, 0, 0, 1);
-  EXPECT_EQ(error(), 5);
+  EXPECT_EQ(error(), ERR_ILLEGAL_FUNCTION_CALL);
 }
 
 TEST_F(Sharing, HeldWritesReachTheFile) {

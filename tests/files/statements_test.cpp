@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "file_fixture.h"
+#include "frame/error_codes.h"
 #include "frame/flags.h"
 #include "frame/type_words.h"
 #include "input/keyboard.h"
@@ -36,14 +37,14 @@ TEST_F(FileStatements, OpenErrors) {
   }
   open("there", 3, 1);
   open("there", 3, 1);
-  EXPECT_EQ(error(), 55);
+  EXPECT_EQ(error(), ERR_FILE_ALREADY_OPEN);
   // The short form: the first letter in either case, anything else is a bad mode.
   OPEN_SHORT(lit("r"), 2, lit("there"), 0, 0);
   EXPECT_EQ(error(), 0);
   OPEN_SHORT(lit("X"), 3, lit("there"), 0, 0);
-  EXPECT_EQ(error(), 54);
+  EXPECT_EQ(error(), ERR_BAD_FILE_MODE);
   OPEN_SHORT(lit(""), 3, lit("there"), 0, 0);
-  EXPECT_EQ(error(), 54);
+  EXPECT_EQ(error(), ERR_BAD_FILE_MODE);
   EXPECT_EQ(LOF(2), 1);
 }
 
@@ -59,9 +60,9 @@ TEST_F(FileStatements, FreefileAndClose) {
   CLOSE(0, 0);
   EXPECT_EQ(FREEFILE(), 1);
   PRINT_FILE(3, lit("x"), 0, 0, 1);
-  EXPECT_EQ(error(), 52);
+  EXPECT_EQ(error(), ERR_BAD_FILE_NAME_OR_NUMBER);
   EOF_FUNCTION(2000000000);  // a huge number is simply not open
-  EXPECT_EQ(error(), 52);
+  EXPECT_EQ(error(), ERR_BAD_FILE_NAME_OR_NUMBER);
   CLOSE(2000000000, 1);
   EXPECT_EQ(error(), 0);
   EXPECT_EQ(FREEFILE(), 1);
@@ -91,7 +92,7 @@ TEST_F(FileStatements, PrintZonesAndColumns) {
                                 "\r\n");
   open("p", 3, 1);
   PRINT_FILE(1, lit("x"), 0, 0, 0);
-  EXPECT_EQ(error(), 54);
+  EXPECT_EQ(error(), ERR_BAD_FILE_MODE);
 }
 
 TEST_F(FileStatements, LineInputLineEnds) {
@@ -106,7 +107,7 @@ TEST_F(FileStatements, LineInputLineEnds) {
   }
   EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "three", "four", "last"}));
   LINE_INPUT_FILE(1, line);
-  EXPECT_EQ(error(), 62);
+  EXPECT_EQ(error(), ERR_INPUT_PAST_END);
   EXPECT_EQ(str(line), "");
 }
 
@@ -150,7 +151,7 @@ TEST_F(FileStatements, InputStrings) {
   }
   EXPECT_EQ(got, (std::vector<std::string>{"12", "a,b", "3", "padded", "quoted", "last"}));
   INPUT_FILE(1, v, TYPE_STRING);
-  EXPECT_EQ(error(), 62);
+  EXPECT_EQ(error(), ERR_INPUT_PAST_END);
 }
 
 TEST_F(FileStatements, InputNumbers) {
@@ -241,11 +242,11 @@ TEST_F(FileStatements, InputNumbers) {
   INPUT_FILE(1, &s, TYPE_INTEGER64);
   EXPECT_EQ(s, INT64_MIN);
   INPUT_FILE(1, &s, TYPE_INTEGER64);
-  EXPECT_EQ(error(), 6);
+  EXPECT_EQ(error(), ERR_OVERFLOW);
   INPUT_FILE(1, &u, TYPE_INTEGER64 | TYPE_UNSIGNED);
   EXPECT_EQ(u, UINT64_MAX);
   INPUT_FILE(1, &u, TYPE_INTEGER64 | TYPE_UNSIGNED);
-  EXPECT_EQ(error(), 6);
+  EXPECT_EQ(error(), ERR_OVERFLOW);
 }
 
 TEST_F(FileStatements, InputNumberFieldEnds) {
@@ -271,9 +272,9 @@ TEST_F(FileStatements, RandomRecordsAndPositions) {
   EXPECT_EQ(SEEK_FUNCTION(1), 3);
   EXPECT_EQ(LOC(1), 3);
   PUT_BYTES(1, 0, 0, &value, 11);
-  EXPECT_EQ(error(), 59);
+  EXPECT_EQ(error(), ERR_BAD_RECORD_LENGTH);
   PUT_BYTES(1, 0, 1, &value, 4);
-  EXPECT_EQ(error(), 63);
+  EXPECT_EQ(error(), ERR_BAD_RECORD_NUMBER);
   CLOSE(1, 1);
   std::string bytes = read_file("r");
   ASSERT_EQ(bytes.size(), 14u);
@@ -286,12 +287,12 @@ TEST_F(FileStatements, RandomRecordsAndPositions) {
   EXPECT_EQ(LOC(1), 2);
   EXPECT_EQ(SEEK_FUNCTION(1), 201);
   INPUT_STRING(101, 1, 1);
-  EXPECT_EQ(error(), 62);
+  EXPECT_EQ(error(), ERR_INPUT_PAST_END);
   open("r", 4, 2);
   INPUT_STRING(1, 2, 1);
-  EXPECT_EQ(error(), 62);  // INPUT$ of an output file
+  EXPECT_EQ(error(), ERR_INPUT_PAST_END);  // INPUT$ of an output file
   SEEK(1, 0);
-  EXPECT_EQ(error(), 63);
+  EXPECT_EQ(error(), ERR_BAD_RECORD_NUMBER);
 }
 
 TEST_F(FileStatements, StringsInRandomAndBinaryFiles) {
@@ -301,7 +302,7 @@ TEST_F(FileStatements, StringsInRandomAndBinaryFiles) {
   PUT_STRING(1, 1, 1, shorter);
   PUT_STRING(1, 2, 1, longer);
   PUT_STRING(1, 3, 1, lit(std::string(39999, 'z')));  // 8-byte prefix + bytes > the record
-  EXPECT_EQ(error(), 59);
+  EXPECT_EQ(error(), ERR_BAD_RECORD_LENGTH);
   RtString* v = var();
   GET_STRING(1, 2, 1, v);
   EXPECT_EQ(str(v), std::string(33000, 'q'));
@@ -320,7 +321,7 @@ TEST_F(FileStatements, StringsInRandomAndBinaryFiles) {
   write_file("bad", std::string("\xFF\x7F", 2) + std::string(8, 'a'));
   open("bad", 1, 1, 10);
   GET_STRING(1, 1, 1, v);
-  EXPECT_EQ(error(), 59);
+  EXPECT_EQ(error(), ERR_BAD_RECORD_LENGTH);
   EXPECT_EQ(SEEK_FUNCTION(1), 1);
   CLOSE(1, 1);
 
@@ -371,30 +372,30 @@ TEST_F(FileStatements, Kill) {
   EXPECT_EQ(error(), 0);
   EXPECT_FALSE(std::filesystem::exists("sub/a9.txt"));
   KILL(lit("nothing*"));
-  EXPECT_EQ(error(), 53);
+  EXPECT_EQ(error(), ERR_FILE_NOT_FOUND);
   KILL(lit("a3.txt"));  // only a directory matches
-  EXPECT_EQ(error(), 53);
+  EXPECT_EQ(error(), ERR_FILE_NOT_FOUND);
   open("b1.txt", 3, 1);
   KILL(lit("b*"));  // open in this program
-  EXPECT_EQ(error(), 55);
+  EXPECT_EQ(error(), ERR_FILE_ALREADY_OPEN);
   EXPECT_TRUE(std::filesystem::exists("b1.txt"));
   CLOSE(1, 1);
   if (geteuid() != 0) {
     write_file("sub/locked", "x");
     chmod("sub", 0500);
     KILL(lit("sub/locked"));
-    EXPECT_EQ(error(), 55);
+    EXPECT_EQ(error(), ERR_FILE_ALREADY_OPEN);
     chmod("sub", 0700);
   }
 }
 
 TEST_F(FileStatements, ErrorsLeaveEverythingAlone) {
   open("x", 4, 1);
-  pending_error.store(5);
+  pending_error.store(ERR_ILLEGAL_FUNCTION_CALL);
   PRINT_FILE(1, lit("ignored"), 0, 0, 1);
   CLOSE(1, 1);
   OPEN(lit("y"), 4, 0, 0, 2, 0, 0);
-  EXPECT_EQ(error(), 5);
+  EXPECT_EQ(error(), ERR_ILLEGAL_FUNCTION_CALL);
   EXPECT_EQ(FREEFILE(), 2);  // #1 still open
   CLOSE(1, 1);
   EXPECT_EQ(read_file("x"), "");
@@ -412,7 +413,7 @@ TEST_F(FileStatements, InputStringFromKeyboard) {
   EXPECT_EQ(str(INPUT_STRING(3, 0, 0)), std::string("a\0b", 3));
   EXPECT_EQ(str(INPUT_STRING(0, 0, 0)), "");
   INPUT_STRING(-1, 0, 0);
-  EXPECT_EQ(error(), 52);
+  EXPECT_EQ(error(), ERR_BAD_FILE_NAME_OR_NUMBER);
   shutting_down.store(1);  // the shutdown ends the wait with what has come
   EXPECT_EQ(str(INPUT_STRING(2, 0, 0)), "");
   shutting_down.store(0);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "platform/platform.h"
@@ -79,7 +80,7 @@ TEST_F(ErrorReport, MessagesOfTheTable) {
 
 TEST_F(ErrorReport, NoEndsTheProgramAndParksIt) {
   fake_box_install({BoxAnswer::no});
-  raise_error(13);
+  raise_error(ERR_TYPE_MISMATCH);
   std::thread program([] { statement_end(50); });
   program.detach();  // a parked thread never returns
   for (int i = 0; i < 500 && (threads_finished.load() & 1) == 0; i++)
@@ -122,7 +123,7 @@ TEST_F(ErrorDeath, CriticalReportShowsOkBoxAndExitsZero) {
   EXPECT_EXIT(
       {
         platform_set_message_box(printing_box);
-        raise_error(305);
+        raise_error(ERR_MEM_SOURCE_FREED);
         statement_end(12);
       },
       ::testing::ExitedWithCode(0),
@@ -153,7 +154,7 @@ TEST_F(ErrorDeath, ImmediateCriticalErrorsEndAtOnce) {
     EXPECT_EXIT(
         {
           platform_set_message_box(printing_box);
-          raise_error(9);
+          raise_error(ERR_SUBSCRIPT_OUT_OF_RANGE);
           raise_error(r.n);
         },
         ::testing::ExitedWithCode(0), std::string("\\[OK\\] ") + r.expected + "\n");

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/events.h"
 #include "frame/flags.h"
@@ -183,12 +184,12 @@ TEST_F(Timers, NumbersAndStatementErrors) {
   for (const auto& x : bad) {
     flags_reset();
     x.op(x.n);
-    EXPECT_EQ(pending_error.load(), 5) << x.n;
+    EXPECT_EQ(pending_error.load(), ERR_ILLEGAL_FUNCTION_CALL) << x.n;
   }
   flags_reset();
   timer_free(3);
   timer_on(3);  // no longer in use
-  EXPECT_EQ(pending_error.load(), 5);
+  EXPECT_EQ(pending_error.load(), ERR_ILLEGAL_FUNCTION_CALL);
 }
 
 TEST_F(Timers, KeyTrapsRunFirstLowestNumberFirstUntilWorkedOff) {

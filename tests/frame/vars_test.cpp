@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/vars.h"
 #include "run/program.h"
@@ -63,7 +64,7 @@ TEST_F(VarsTest, StringArrayBoundsAndElements) {
   for (int32_t bad : {0, 9, -1, INT32_MIN, INT32_MAX}) {
     pending_error.store(0);
     EXPECT_EQ(string_array_element(exits, bad), nullptr) << bad;
-    EXPECT_EQ(pending_error.load(), 9) << bad;
+    EXPECT_EQ(pending_error.load(), ERR_SUBSCRIPT_OUT_OF_RANGE) << bad;
   }
 }
 
@@ -72,7 +73,7 @@ TEST_F(VarsTest, CheckIndexUsesAnUnsignedTest) {
   EXPECT_EQ(check_index(7, 8), 7);
   EXPECT_EQ(pending_error.load(), 0);
   EXPECT_EQ(check_index(-1, 8), 0);
-  EXPECT_EQ(pending_error.load(), 9);
+  EXPECT_EQ(pending_error.load(), ERR_SUBSCRIPT_OUT_OF_RANGE);
 }
 
 TEST_F(VarsTest, NumericVariablesStartAtZero) {

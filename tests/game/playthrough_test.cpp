@@ -29,6 +29,15 @@ std::string compass_middle(bool west, bool east) {
 
 #define ASSERT_SCREEN(cond, play) ASSERT_TRUE(cond) << (play).screen()
 
+// From the first prompt along the path to the creature's clearing, each room checked.
+::testing::AssertionResult walk_to_clearing(Playthrough& play) {
+  const std::pair<const char*, const char*> steps[] = {
+      {"E", kPath}, {"S", kAlley}, {"E", kStench}, {"S", kWidows}, {"S", kNest}, {"W", kClearing}};
+  for (const auto& [cmd, line] : steps)
+    if (!play.move(cmd, line)) return ::testing::AssertionFailure() << "moving " << cmd;
+  return ::testing::AssertionSuccess();
+}
+
 TEST(Introduction, ThreeLinesWithoutAGapThenTheFirstLocation) {
   Playthrough play;
   ASSERT_SCREEN(play.wait_row_prefix(5, "Do you have what it takes"), play);
@@ -239,11 +248,7 @@ TEST(Commands, LongLineWrapsAndMatchesNothing) {
 TEST(Endings, VictoryAfterTheSwingScreen) {
   Playthrough play;
   ASSERT_SCREEN(play.to_first_prompt(), play);
-  for (const auto& [cmd, line] : std::vector<std::pair<std::string, const char*>>{
-           {"E", kPath}, {"S", kAlley}, {"E", kStench}, {"S", kWidows}, {"S", kNest},
-           {"W", kClearing}}) {
-    ASSERT_SCREEN(play.move(cmd, line), play);
-  }
+  ASSERT_SCREEN(walk_to_clearing(play), play);
   ASSERT_SCREEN(play.command("use bat"), play);
   ASSERT_SCREEN(play.wait_row(2, "a kid."), play);
   EXPECT_EQ(play.last_rows[0],
@@ -267,11 +272,7 @@ TEST(Endings, VictoryAfterTheSwingScreen) {
 TEST(Endings, CaughtShowsEndsMessageWithoutAnotherKey) {
   Playthrough play;
   ASSERT_SCREEN(play.to_first_prompt(), play);
-  for (const auto& [cmd, line] : std::vector<std::pair<std::string, const char*>>{
-           {"E", kPath}, {"S", kAlley}, {"E", kStench}, {"S", kWidows}, {"S", kNest},
-           {"W", kClearing}}) {
-    ASSERT_SCREEN(play.move(cmd, line), play);
-  }
+  ASSERT_SCREEN(walk_to_clearing(play), play);
   // Outside the clearing these do nothing; here they are the encounter.
   ASSERT_SCREEN(play.command("EXAMINE SWAMP MONSTER"), play);
   ASSERT_SCREEN(play.wait_row(3, "filled with razor sharp teeth."), play);

@@ -1,6 +1,7 @@
 // The return-point stack of GOSUB and RETURN.
 #include <gtest/gtest.h>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "run/return_points.h"
 
@@ -20,7 +21,7 @@ TEST(ReturnPoints, DoublesWhenFullAndPopsInReverse) {
 TEST(ReturnPoints, ReturnWithoutGosubIsErrorThree) {
   return_points_clear();
   EXPECT_EQ(return_point_pop(), -1);
-  EXPECT_EQ(pending_error.load(), 3);
+  EXPECT_EQ(pending_error.load(), ERR_RETURN_WITHOUT_GOSUB);
   EXPECT_EQ(event_pending.load(), 1);
   pending_error.store(0);
   event_pending.store(0);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 
+#include "frame/error_codes.h"
 #include "pixel_fixture.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST_F(BadInput, RandomStatementsStayInsideTheViewport) {
       case 3: fresh(); page32(1, 1); break;
       case 4: {
         fresh();
-        int32_t h = image_create(3000, 3, 256, 1);
+        int32_t h = image_create(3000, 3, 256, IMAGE_MODE_GIVEN);
         select_dest(h);
         select_source(h);
         break;
@@ -39,8 +40,8 @@ TEST_F(BadInput, RandomStatementsStayInsideTheViewport) {
     // A viewport with a margin all round (none on the 1 x 1 page), and a window on some.
     int vx1 = w > 4 ? 1 : 0, vy1 = h > 4 ? 1 : 0, vx2 = w > 4 ? w - 2 : w - 1,
         vy2 = h > 4 ? h - 2 : h - 1;
-    VIEW(vx1, vy1, vx2, vy2, 0, 0, 1 | (page & 1 ? 2 : 0));
-    if (page >= 3) WINDOW(-1, -1, 1, 1, 1 | (page == 4 ? 2 : 0));
+    VIEW(vx1, vy1, vx2, vy2, 0, 0, VIEW_COORDS | (page & 1 ? VIEW_SCREEN : 0));
+    if (page >= 3) WINDOW(-1, -1, 1, 1, WINDOW_COORDS | (page == 4 ? WINDOW_SCREEN : 0));
     ASSERT_EQ(take_error(), 0);
     std::vector<uint32_t> before = page_pixels();
     auto value = [&]() -> double {
@@ -56,9 +57,9 @@ TEST_F(BadInput, RandomStatementsStayInsideTheViewport) {
       switch (pick(6)) {
         case 0: LINE(float(a), float(b), float(c), float(d), colour(), pick(4), rng(), flags); break;
         case 1: CIRCLE(a, b, c, colour(), d, e, f, flags); break;
-        case 2: CIRCLE(a, b, c, colour(), 0, 0, f, flags & ~(4 | 8)); break;
-        case 3: PSET(float(a), float(b), colour(), flags & 3); break;
-        case 4: PAINT(float(a), float(b), colour(), colour(), flags & 7); break;
+        case 2: CIRCLE(a, b, c, colour(), 0, 0, f, flags & ~(CIRCLE_START | CIRCLE_END)); break;
+        case 3: PSET(float(a), float(b), colour(), flags & (PSET_STEP | PSET_COLOUR)); break;
+        case 4: PAINT(float(a), float(b), colour(), colour(), flags & (PAINT_STEP | PAINT_FILL | PAINT_BORDER)); break;
         default: box_fill_user(float(a), float(b), float(c), float(d), colour()); break;
       }
       take_error();
@@ -78,19 +79,19 @@ TEST_F(BadInput, RandomStatementsStayInsideTheViewport) {
 // Each kind of wild statement alone: what the rules give for the visible part.
 TEST_F(BadInput, WildStatementsDrawTheirVisiblePart) {
   screen(13);
-  LINE(-1e30f, 50, 1e30f, 50, 3, 0, 0, 1 | 8);            // the whole row
+  LINE(-1e30f, 50, 1e30f, 50, 3, LINE_SEGMENT, 0, LINE_FIRST_POINT | LINE_COLOUR);            // the whole row
   for (int x = 0; x < 320; ++x) ASSERT_EQ(pix(x, 50), 3u) << x;
-  LINE(-std::numeric_limits<float>::infinity(), 60, 10, 60, 3, 0, 0, 1 | 8);  // no line
-  PSET(std::nanf(""), 0, 3, 2);
+  LINE(-std::numeric_limits<float>::infinity(), 60, 10, 60, 3, LINE_SEGMENT, 0, LINE_FIRST_POINT | LINE_COLOUR);  // no line
+  PSET(std::nanf(""), 0, 3, PSET_COLOUR);
   box_fill_user(-1e30f, 10, 1e30f, 10, 4);                // the whole row again
   for (int x = 0; x < 320; ++x) ASSERT_EQ(pix(x, 10), 4u) << x;
-  CIRCLE(160, 100, 1e30, 5, 0, 0, 0, 2);                  // its outline misses the page
-  CIRCLE(160, 100, 10, 5, 0, 0, std::nan(""), 2 | 16);    // NaN aspect: a circle
+  CIRCLE(160, 100, 1e30, 5, 0, 0, 0, CIRCLE_COLOUR);                  // its outline misses the page
+  CIRCLE(160, 100, 10, 5, 0, 0, std::nan(""), CIRCLE_COLOUR | CIRCLE_ASPECT);    // NaN aspect: a circle
   EXPECT_EQ(pix(170, 100), 5u);
   EXPECT_EQ(pix(160, 90), 5u);
   EXPECT_EQ(take_error(), 0);
-  CIRCLE(160, 100, 10, 5, std::nan(""), 1, 0, 2 | 4 | 8);
-  EXPECT_EQ(take_error(), 5);
+  CIRCLE(160, 100, 10, 5, std::nan(""), 1, 0, CIRCLE_COLOUR | CIRCLE_START | CIRCLE_END);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // errors, radius 0, the viewport box test, very large radii, and PAINT inside circles.
 #include <chrono>
 
+#include "frame/error_codes.h"
 #include "pixel_fixture.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST_F(Circles, ArcsAndRadiusLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     screen(13);
-    CIRCLE(160, 100, 50, 9, c.start, c.end, 0, 2 | 4 | 8);
+    CIRCLE(160, 100, 50, 9, c.start, c.end, 0, CIRCLE_COLOUR | CIRCLE_START | CIRCLE_END);
     EXPECT_EQ(take_error(), 0);
     for (double a : c.drawn) EXPECT_TRUE(on(a, 50, ry)) << a;
     for (double a : c.blank) EXPECT_FALSE(on(a, 50, ry)) << a;
@@ -95,25 +96,25 @@ TEST_F(Circles, ArcsAndRadiusLines) {
 TEST_F(Circles, AngleErrorsRadiusZeroAndTheViewportBox) {
   screen(13);
   for (auto [s, e] : {std::pair{0.0, 7.0}, {-7.0, 1.0}, {static_cast<double>(NAN), 1.0}}) {
-    CIRCLE(160, 100, 10, 9, s, e, 0, 2 | 4 | 8);
-    EXPECT_EQ(take_error(), 5) << s << " " << e;
+    CIRCLE(160, 100, 10, 9, s, e, 0, CIRCLE_COLOUR | CIRCLE_START | CIRCLE_END);
+    EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL) << s << " " << e;
   }
   EXPECT_TRUE(lit().empty());
-  CIRCLE(10, 10, 0, 9, 0, 0, 0, 2);
+  CIRCLE(10, 10, 0, 9, 0, 0, 0, CIRCLE_COLOUR);
   EXPECT_EQ(lit(), std::vector<std::string>{"10,10"});
   // Box outside the viewport: nothing, draw_color untouched; a crossing circle is cut.
   screen(13);
-  VIEW(100, 50, 200, 150, 0, 0, 3);
-  CIRCLE(20, 20, 30, 9, 0, 0, 1, 2 | 16);
+  VIEW(100, 50, 200, 150, 0, 0, VIEW_COORDS | VIEW_SCREEN);
+  CIRCLE(20, 20, 30, 9, 0, 0, 1, CIRCLE_COLOUR | CIRCLE_ASPECT);
   EXPECT_TRUE(lit().empty());
   EXPECT_EQ(write_page->draw_color, 15u);
-  CIRCLE(100, 100, 30, 9, 0, 0, 1, 2 | 16);
+  CIRCLE(100, 100, 30, 9, 0, 0, 1, CIRCLE_COLOUR | CIRCLE_ASPECT);
   EXPECT_EQ(write_page->draw_color, 9u);
   Extent cut = extent(9);
   EXPECT_EQ(cut.x1, 100);
   EXPECT_EQ(cut.x2, 130);
   screen(13);
-  CIRCLE(100, 100, 30, 9, 0, 0, 1, 2 | 16);
+  CIRCLE(100, 100, 30, 9, 0, 0, 1, CIRCLE_COLOUR | CIRCLE_ASPECT);
   int right_half = 0;
   for (int y = 0; y < 200; ++y)
     for (int x = 100; x < 320; ++x) right_half += pix(x, y) == 9;
@@ -123,14 +124,14 @@ TEST_F(Circles, AngleErrorsRadiusZeroAndTheViewportBox) {
 TEST_F(Circles, HugeRadiiCostTheViewportOnly) {
   auto t0 = std::chrono::steady_clock::now();
   screen(12);
-  CIRCLE(320, 1e9 + 100, 1e9, 9, 0, 0, 0, 2);      // its top runs along row 100
+  CIRCLE(320, 1e9 + 100, 1e9, 9, 0, 0, 0, CIRCLE_COLOUR);      // its top runs along row 100
   for (int x = 0; x < 640; ++x) ASSERT_EQ(pix(x, 100), 9u) << x;
   EXPECT_EQ(extent(9).count, 640);
-  CIRCLE(320, 240, 1e9, 9, 0, 0, 0, 2);             // surrounds the page: nothing visible
-  CIRCLE(320, 240, 1e300, 9, -1, -2, 0, 2 | 4 | 8);  // radius lines from the centre, clipped
-  CIRCLE(1e30, 240, 5, 9, 0, 0, 0, 2);              // box far away
-  CIRCLE(320, 240, INFINITY, 9, 0, 0, 0, 2);
-  CIRCLE(320, 240, 100, 9, 0, 0, 0, 1 | 2);         // STEP from a far cursor
+  CIRCLE(320, 240, 1e9, 9, 0, 0, 0, CIRCLE_COLOUR);             // surrounds the page: nothing visible
+  CIRCLE(320, 240, 1e300, 9, -1, -2, 0, CIRCLE_COLOUR | CIRCLE_START | CIRCLE_END);  // radius lines from the centre, clipped
+  CIRCLE(1e30, 240, 5, 9, 0, 0, 0, CIRCLE_COLOUR);              // box far away
+  CIRCLE(320, 240, INFINITY, 9, 0, 0, 0, CIRCLE_COLOUR);
+  CIRCLE(320, 240, 100, 9, 0, 0, 0, CIRCLE_STEP | CIRCLE_COLOUR);         // STEP from a far cursor
   EXPECT_EQ(take_error(), 0);
   EXPECT_EQ(pix(320, 240), 9u);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
@@ -138,8 +139,8 @@ TEST_F(Circles, HugeRadiiCostTheViewportOnly) {
 
 TEST_F(Circles, PaintInsideAClosedCircleAndThroughAGap) {
   screen(12);
-  CIRCLE(320, 240, 100, 4, 0, 0, 0, 2);
-  PAINT(320, 240, 2, 4, 2 | 4);
+  CIRCLE(320, 240, 100, 4, 0, 0, 0, CIRCLE_COLOUR);
+  PAINT(320, 240, 2, 4, PAINT_FILL | PAINT_BORDER);
   for (int y = 0; y < 480; ++y) {
     int l = 640, r = -1;
     for (int x = 0; x < 640; ++x)
@@ -150,9 +151,9 @@ TEST_F(Circles, PaintInsideAClosedCircleAndThroughAGap) {
     }
   }
   screen(12);
-  CIRCLE(320, 240, 100, 4, 0, 0, 0, 2);
+  CIRCLE(320, 240, 100, 4, 0, 0, 0, CIRCLE_COLOUR);
   pixel_write(420, 240, 0);  // one pixel out of the outline's right edge
-  PAINT(320, 240, 2, 4, 2 | 4);
+  PAINT(320, 240, 2, 4, PAINT_FILL | PAINT_BORDER);
   EXPECT_EQ(pix(0, 0), 2u);
   EXPECT_EQ(pix(639, 479), 2u);
 }

@@ -2,6 +2,8 @@
 // image: transparency, alpha, blending, print mode, palette entries and fonts.
 #include <gtest/gtest.h>
 
+#include "frame/error_codes.h"
+#include "frame/errors.h"
 #include "graphics/graphics.h"
 #include "screen/screen_fixture.h"
 #include "screen/text.h"
@@ -14,8 +16,8 @@ struct ColourTest : ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     screen12();
-    rgb = image_create(4, 2, 32, 1);
-    indexed = image_create(4, 2, 256, 1);
+    rgb = image_create(4, 2, 32, IMAGE_MODE_GIVEN);
+    indexed = image_create(4, 2, 256, IMAGE_MODE_GIVEN);
   }
   uint32_t* px(int32_t handle) {
     return reinterpret_cast<uint32_t*>(image_slot(-handle)->pixels);
@@ -51,28 +53,28 @@ TEST_F(ColourTest, ConstructorsOnBothSurfaceKinds) {
   EXPECT_EQ(color_rgb(85, 0, 0, 0, 0), 0u);  // 85 from black and from 170, 0, 0
   uint32_t grey = palette_256[22];
   int32_t r = int32_t(grey >> 16 & 255), g = int32_t(grey >> 8 & 255), b = int32_t(grey & 255);
-  EXPECT_EQ(color_rgb(r, g, b, indexed, 1), 22u);
+  EXPECT_EQ(color_rgb(r, g, b, indexed, IMAGE_GIVEN), 22u);
   EXPECT_EQ(color_rgb(r, g, b, 0, 0), 8u);
-  set_clear_color(3, 0, 1);
+  set_clear_color(3, 0, CLEAR_COLOUR_GIVEN);
   EXPECT_EQ(color_rgba(255, 255, 255, 0, 0, 0), 3u);
   EXPECT_EQ(color_rgba(255, 255, 255, 1, 0, 0), 15u);
-  EXPECT_EQ(color_rgb(1, 2, 3, -999, 1), 0u);
-  EXPECT_EQ(take_error(), 258);
+  EXPECT_EQ(color_rgb(1, 2, 3, -999, IMAGE_GIVEN), 0u);
+  EXPECT_EQ(take_error(), ERR_INVALID_HANDLE);
 }
 
 TEST_F(ColourTest, ReadersOnBothSurfaceKinds) {
   // 32-bit: the colour's own bytes.
-  EXPECT_EQ(color_alpha(0x80112233, rgb, 1), 0x80);
-  EXPECT_EQ(color_red(0x80112233, rgb, 1), 0x11);
-  EXPECT_EQ(color_green(0x80112233, rgb, 1), 0x22);
-  EXPECT_EQ(color_blue(0x80112233, rgb, 1), 0x33);
+  EXPECT_EQ(color_alpha(0x80112233, rgb, IMAGE_GIVEN), 0x80);
+  EXPECT_EQ(color_red(0x80112233, rgb, IMAGE_GIVEN), 0x11);
+  EXPECT_EQ(color_green(0x80112233, rgb, IMAGE_GIVEN), 0x22);
+  EXPECT_EQ(color_blue(0x80112233, rgb, IMAGE_GIVEN), 0x33);
   // Palette: the entry's bytes.
   uint32_t e20 = palette_256[20];
-  EXPECT_EQ(color_red(20, indexed, 1), int32_t((e20 >> 16) & 255));
-  EXPECT_EQ(color_green(20, indexed, 1), int32_t((e20 >> 8) & 255));
+  EXPECT_EQ(color_red(20, indexed, IMAGE_GIVEN), int32_t((e20 >> 16) & 255));
+  EXPECT_EQ(color_green(20, indexed, IMAGE_GIVEN), int32_t((e20 >> 8) & 255));
   EXPECT_EQ(color_blue(12, 0, 0), 0x55);
   EXPECT_EQ(color_alpha(5, 0, 0), 255);
-  set_clear_color(5, 0, 1);
+  set_clear_color(5, 0, CLEAR_COLOUR_GIVEN);
   EXPECT_EQ(color_alpha(5, 0, 0), 0);
   EXPECT_EQ(take_error(), 0);
   // An index beyond the palette of a 16-colour page.
@@ -83,10 +85,10 @@ TEST_F(ColourTest, ReadersOnBothSurfaceKinds) {
   const Bad bad[] = {{color_red, 20}, {color_green, 16}, {color_blue, 0xFFFFFFFF}, {color_alpha, 16}};
   for (const Bad& b : bad) {
     EXPECT_EQ(b.reader(b.colour, 0, 0), 0);
-    EXPECT_EQ(take_error(), 5) << b.colour;
+    EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL) << b.colour;
   }
-  EXPECT_EQ(color_red(256, indexed, 1), 0);
-  EXPECT_EQ(take_error(), 5);
+  EXPECT_EQ(color_red(256, indexed, IMAGE_GIVEN), 0);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
 }
 
 TEST_F(ColourTest, TransparencyAndAlphaOfPixels) {
@@ -96,11 +98,11 @@ TEST_F(ColourTest, TransparencyAndAlphaOfPixels) {
   auto load = [&] { std::copy(start, start + 8, p); };
 
   load();
-  set_clear_color(0x00102030, rgb, 3);  // every pixel of that RGB loses its alpha
+  set_clear_color(0x00102030, rgb, CLEAR_COLOUR_GIVEN | CLEAR_IMAGE_GIVEN);  // every pixel of that RGB loses its alpha
   EXPECT_EQ(p[0], 0x00102030u);
   EXPECT_EQ(p[1], 0x00102030u);
   EXPECT_EQ(p[2], 0xFF112233u);
-  EXPECT_EQ(clear_color(rgb, 1), 0);  // nothing is remembered
+  EXPECT_EQ(clear_color(rgb, IMAGE_GIVEN), 0);  // nothing is remembered
 
   struct Row {
     int32_t flags;  // bit 0 colour1, bit 1 colour2
@@ -123,45 +125,45 @@ TEST_F(ColourTest, TransparencyAndAlphaOfPixels) {
       EXPECT_EQ(p[i], want) << "flags " << r.flags << " pixel " << i;
     }
   }
-  set_alpha(256, 0, 0, rgb, 4);
-  EXPECT_EQ(take_error(), 5);
+  set_alpha(256, 0, 0, rgb, ALPHA_IMAGE);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   set_alpha(10, 0, 0, 0, 0);
-  EXPECT_EQ(take_error(), 5);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
 
   // Palette pages remember an index; a text page only accepts "none".
-  set_clear_color(7, indexed, 3);
-  EXPECT_EQ(clear_color(indexed, 1), 7);
-  set_clear_color(0, indexed, 2);
-  EXPECT_EQ(clear_color(indexed, 1), -1);
-  set_clear_color(256, indexed, 3);
-  EXPECT_EQ(take_error(), 5);
-  int32_t text = image_create(10, 5, 0, 1);
-  set_clear_color(0, text, 2);
+  set_clear_color(7, indexed, CLEAR_COLOUR_GIVEN | CLEAR_IMAGE_GIVEN);
+  EXPECT_EQ(clear_color(indexed, IMAGE_GIVEN), 7);
+  set_clear_color(0, indexed, CLEAR_IMAGE_GIVEN);
+  EXPECT_EQ(clear_color(indexed, IMAGE_GIVEN), -1);
+  set_clear_color(256, indexed, CLEAR_COLOUR_GIVEN | CLEAR_IMAGE_GIVEN);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
+  int32_t text = image_create(10, 5, 0, IMAGE_MODE_GIVEN);
+  set_clear_color(0, text, CLEAR_IMAGE_GIVEN);
   EXPECT_EQ(take_error(), 0);
-  EXPECT_EQ(clear_color(text, 1), -1);
-  set_clear_color(1, text, 3);
-  EXPECT_EQ(take_error(), 5);
+  EXPECT_EQ(clear_color(text, IMAGE_GIVEN), -1);
+  set_clear_color(1, text, CLEAR_COLOUR_GIVEN | CLEAR_IMAGE_GIVEN);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
 }
 
 TEST_F(ColourTest, BlendingPixelSizeAndPrintMode) {
-  int32_t text = image_create(10, 5, 0, 1);
+  int32_t text = image_create(10, 5, 0, IMAGE_MODE_GIVEN);
   struct Row {
     int32_t image;
     int32_t size;
   };
   for (const Row& r : {Row{rgb, 4}, Row{indexed, 1}, Row{text, 0}})
-    EXPECT_EQ(pixel_size(r.image, 1), r.size);
+    EXPECT_EQ(pixel_size(r.image, IMAGE_GIVEN), r.size);
 
-  EXPECT_EQ(blend_state(rgb, 1), -1);
-  blend_off_set(rgb, 1);
-  EXPECT_EQ(blend_state(rgb, 1), 0);
-  blend_on(rgb, 1);
-  EXPECT_EQ(blend_state(rgb, 1), -1);
-  blend_off_set(indexed, 1);  // no effect, no error
+  EXPECT_EQ(blend_state(rgb, IMAGE_GIVEN), -1);
+  blend_off_set(rgb, IMAGE_GIVEN);
+  EXPECT_EQ(blend_state(rgb, IMAGE_GIVEN), 0);
+  blend_on(rgb, IMAGE_GIVEN);
+  EXPECT_EQ(blend_state(rgb, IMAGE_GIVEN), -1);
+  blend_off_set(indexed, IMAGE_GIVEN);  // no effect, no error
   EXPECT_EQ(take_error(), 0);
-  blend_on(indexed, 1);
-  EXPECT_EQ(take_error(), 5);
-  EXPECT_EQ(blend_state(indexed, 1), 0);
+  blend_on(indexed, IMAGE_GIVEN);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
+  EXPECT_EQ(blend_state(indexed, IMAGE_GIVEN), 0);
 
   const int32_t mode_of_kind[4] = {0, 3, 1, 2};
   for (int32_t kind = 1; kind <= 3; ++kind) {
@@ -169,39 +171,75 @@ TEST_F(ColourTest, BlendingPixelSizeAndPrintMode) {
     EXPECT_EQ(print_mode_of(0, 0), mode_of_kind[kind]);
   }
   set_print_mode(4, 0, 0);
-  EXPECT_EQ(take_error(), 5);
-  set_print_mode(2, text, 1);
-  EXPECT_EQ(take_error(), 5);
-  set_print_mode(1, text, 1);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
+  set_print_mode(2, text, IMAGE_GIVEN);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
+  set_print_mode(1, text, IMAGE_GIVEN);
   EXPECT_EQ(take_error(), 0);
-  EXPECT_EQ(print_mode_of(text, 1), 3);
+  EXPECT_EQ(print_mode_of(text, IMAGE_GIVEN), 3);
+}
+
+// default_color and background_color read the colours COLOR set on the image named (or the
+// write page); a bad handle or a pending error gives 0.
+TEST_F(ColourTest, DefaultAndBackgroundColours) {
+  COLOR(14, 1, 0, COLOR_FOREGROUND | COLOR_BACKGROUND);  // the SCREEN 12 page
+  select_dest(rgb);
+  COLOR(0xFF112233, 0xFF445566, 0, COLOR_FOREGROUND | COLOR_BACKGROUND);
+  select_dest(indexed);
+  COLOR(200, 7, 0, COLOR_FOREGROUND | COLOR_BACKGROUND);
+  select_dest(0);
+  ASSERT_EQ(take_error(), 0);
+  struct Row {
+    const char* what;
+    int32_t image, passed;
+    int pending;  // an error already pending before the call
+    uint32_t fore, back;
+    int error;
+  };
+  const Row rows[] = {
+      {"the write page", 0, 0, 0, 14, 1, 0},
+      {"page 0 by number", 0, IMAGE_GIVEN, 0, 14, 1, 0},
+      {"a 32-bit image", rgb, IMAGE_GIVEN, 0, 0xFF112233, 0xFF445566, 0},
+      {"a 256-colour image", indexed, IMAGE_GIVEN, 0, 200, 7, 0},
+      {"a handle not in use", -999, IMAGE_GIVEN, 0, 0, 0, ERR_INVALID_HANDLE},
+      {"an error pending", rgb, IMAGE_GIVEN, ERR_OVERFLOW, 0, 0, ERR_OVERFLOW},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (r.pending) raise_error(r.pending);
+    EXPECT_EQ(default_color(r.image, r.passed), r.fore);
+    EXPECT_EQ(take_error(), r.error);
+    if (r.pending) raise_error(r.pending);
+    EXPECT_EQ(background_color(r.image, r.passed), r.back);
+    EXPECT_EQ(take_error(), r.error);
+  }
 }
 
 TEST_F(ColourTest, PaletteEntries) {
   EXPECT_EQ(palette_color(4, 0, 0), 0xFFAA0000u);
-  PALETTE(4, 63, 1);  // a VGA-form colour stores alpha 0; the reader forces 0xFF
+  PALETTE(4, 63, PALETTE_ENTRY);  // a VGA-form colour stores alpha 0; the reader forces 0xFF
   EXPECT_EQ(write_page->palette[4] >> 24, 0u);
   EXPECT_EQ(palette_color(4, 0, 0), 0xFFFF0000u);
-  set_palette_color(200, 0x12345678, indexed, 1);
+  set_palette_color(200, 0x12345678, indexed, IMAGE_GIVEN);
   EXPECT_EQ(image_slot(-indexed)->palette[200], 0x12345678u);
-  EXPECT_EQ(palette_color(200, indexed, 1), 0xFF345678u);
+  EXPECT_EQ(palette_color(200, indexed, IMAGE_GIVEN), 0xFF345678u);
 
-  copy_palette(indexed, 0, 1);  // to the write page (SCREEN 12 page 0)
+  copy_palette(indexed, 0, COPY_PALETTE_SOURCE);  // to the write page (SCREEN 12 page 0)
   EXPECT_EQ(write_page->palette[200], 0x12345678u);
   EXPECT_EQ(write_page->palette[4], image_slot(-indexed)->palette[4]);
 
   for (int32_t index : {-1, 256}) {
     palette_color(index, 0, 0);
-    EXPECT_EQ(take_error(), 5);
+    EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
     set_palette_color(index, 0, 0, 0);
-    EXPECT_EQ(take_error(), 5);
+    EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   }
-  palette_color(0, rgb, 1);
-  EXPECT_EQ(take_error(), 5);
-  copy_palette(rgb, 0, 1);
-  EXPECT_EQ(take_error(), 5);
-  copy_palette(0, rgb, 2);
-  EXPECT_EQ(take_error(), 5);
+  palette_color(0, rgb, IMAGE_GIVEN);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
+  copy_palette(rgb, 0, COPY_PALETTE_SOURCE);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
+  copy_palette(0, rgb, COPY_PALETTE_DESTINATION);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
 }
 
 TEST_F(ColourTest, Fonts) {
@@ -211,15 +249,15 @@ TEST_F(ColourTest, Fonts) {
   };
   const Row rows[] = {{8, 8, 8}, {14, 8, 14}, {16, 8, 16}, {9, 0, 0}, {17, 0, 0}, {32, 0, 0}};
   for (const Row& r : rows) {
-    EXPECT_EQ(font_width(r.font, 1), r.width);
+    EXPECT_EQ(font_width(r.font, FONT_GIVEN), r.width);
     EXPECT_EQ(take_error(), r.width ? 0 : 258) << r.font;
-    EXPECT_EQ(font_height(r.font, 1), r.height);
+    EXPECT_EQ(font_height(r.font, FONT_GIVEN), r.height);
     EXPECT_EQ(take_error(), r.height ? 0 : 258) << r.font;
   }
   EXPECT_EQ(font_height(0, 0), 16);
 
   // A pixel page: the font, and the cursor and text view that go with it.
-  LOCATE(10, 10, 0, 0, 0, 3);
+  LOCATE(10, 10, 0, 0, 0, LOCATE_ROW | LOCATE_COLUMN);
   set_font(8, 0, 0);
   EXPECT_EQ(write_page->font, 8u);
   EXPECT_EQ(write_page->cursor_row, 1);
@@ -227,11 +265,11 @@ TEST_F(ColourTest, Fonts) {
   EXPECT_EQ(write_page->view_bottom_row, 59);
   EXPECT_EQ(font_width(0, 0), 8);
   set_font(10, 0, 0);
-  EXPECT_EQ(take_error(), 258);
+  EXPECT_EQ(take_error(), ERR_INVALID_HANDLE);
 
   // The text screen: every page takes the font, the cursor stays.
-  SCREEN(0, 0, 0, 0, 0, 1);
-  LOCATE(5, 7, 0, 0, 0, 3);
+  SCREEN(0, 0, 0, 0, 0, SCREEN_MODE);
+  LOCATE(5, 7, 0, 0, 0, LOCATE_ROW | LOCATE_COLUMN);
   set_font(8, 0, 0);
   EXPECT_EQ(take_error(), 0);
   for (int32_t p = 0; p < page_count(); ++p) EXPECT_EQ(image_slot(page_table_slot(p))->font, 8u);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/error_codes.h"
 #include "frame/lowmem.h"
 #include "pixel_fixture.h"
 
@@ -127,14 +128,14 @@ TEST_F(DrawLanguage, PageStateChangesStay) {
   EXPECT_EQ(pix(13, 10), 3u);
   EXPECT_EQ(take_error(), 0);
   draw("A4");
-  EXPECT_EQ(take_error(), 5);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   EXPECT_EQ(write_page->draw_angle, 270);  // unchanged by the refused command
 }
 
 TEST_F(DrawLanguage, PenFollowsViewportAndWindow) {
   // A window: the pen starts at the cursor's pixel and the cursor comes back in user units.
   screen(12);
-  WINDOW(0, 0, 639, 479, 1);  // y up: user (100, 379) is pixel (100, 100)
+  WINDOW(0, 0, 639, 479, WINDOW_COORDS);  // y up: user (100, 379) is pixel (100, 100)
   set_cursor(100, 379);
   draw("R10");
   EXPECT_EQ(pix(110, 100), 15u);
@@ -142,7 +143,7 @@ TEST_F(DrawLanguage, PenFollowsViewportAndWindow) {
   EXPECT_NEAR(write_page->gfx_y, 379, 1e-3);
   // A viewport: M is in page pixels, drawing is clipped, the cursor loses the offset.
   screen(12);
-  VIEW(10, 10, 200, 200, 0, 0, 1);
+  VIEW(10, 10, 200, 200, 0, 0, VIEW_COORDS);
   set_cursor(0, 0);
   draw("M5,5");
   EXPECT_EQ(lit(), std::vector<std::string>{"10,10"});
@@ -151,7 +152,7 @@ TEST_F(DrawLanguage, PenFollowsViewportAndWindow) {
   // A text page refuses.
   fresh();
   draw("R1");
-  EXPECT_EQ(take_error(), 5);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
 }
 
 TEST_F(DrawLanguage, PaintFillsAndColoursThePen) {
@@ -166,9 +167,9 @@ TEST_F(DrawLanguage, PaintFillsAndColoursThePen) {
   EXPECT_EQ(write_page->draw_color, 4u);
   EXPECT_EQ(pix(50, 50), 2u);
   draw("P4");
-  EXPECT_EQ(take_error(), 5);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   draw("P4.5,1");
-  EXPECT_EQ(take_error(), 5);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
 }
 
 TEST_F(DrawLanguage, VariableReferences) {
@@ -206,14 +207,14 @@ TEST_F(DrawLanguage, VariableReferences) {
   EXPECT_EQ(ref(VAR_DOUBLE, 0x1234), std::string("\x08\x34\x12", 3));
   for (auto bad : {std::pair{99, 0}, std::pair{4, -1}, std::pair{4, 65536}}) {
     variable_reference(bad.first, bad.second);
-    EXPECT_EQ(take_error(), 5);
+    EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   }
   // Truncated, string-typed and unknown references in a number are malformed.
   std::string full = ref(VAR_INT16, 16);
   for (const std::string& s : {"R=" + full.substr(0, 2), "R=" + full.substr(0, 1), std::string("R="),
                                "R=" + string_var("5"), "R=" + std::string("\x63\x10\x00", 3)}) {
     draw(s);
-    EXPECT_EQ(take_error(), 5);
+    EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   }
 }
 
@@ -240,7 +241,7 @@ TEST_F(DrawLanguage, XRunsStringVariables) {
   for (const std::string& s : {std::string("X"), "X" + ref(VAR_INT16, 16),
                                "X" + string_var("R1").substr(0, 2)}) {
     draw(s);
-    EXPECT_EQ(take_error(), 5);
+    EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   }
 }
 
@@ -253,7 +254,7 @@ TEST_F(DrawLanguage, AStringThatRunsItselfEndsInOverflow) {
   std::memcpy(v->text, ("R1X" + self).data(), 6);
   set_cursor(0, 0);
   draw("X" + self);
-  EXPECT_EQ(take_error(), 6);
+  EXPECT_EQ(take_error(), ERR_OVERFLOW);
   // 8,192 strings were suspended and each drew one step: the 8,193rd X was refused.
   int lit_count = 0;
   for (int32_t x = 0; x < 9000; ++x) lit_count += pix(x, 0) != 0xFF000000u;
@@ -279,7 +280,7 @@ TEST_F(DrawLanguage, HostileStringsEndCleanlyInsideTheViewport) {
   std::mt19937 rng(1215);
   auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
   screen(13);
-  VIEW(40, 30, 279, 169, 0, 0, 1);
+  VIEW(40, 30, 279, 169, 0, 0, VIEW_COORDS);
   std::memcpy(low_memory + SEGMENT + 32, "\x07\x00\x00\x00\x00\x00\x20\x40", 8);
   // Two string variables that run each other, and one that runs itself.
   RtString* a = string_new_low(6, 0);

@@ -2,6 +2,7 @@
 // print modes, STEP and the graphics cursor, and the text cursor left alone.
 #include <string>
 
+#include "frame/error_codes.h"
 #include "pixel_fixture.h"
 #include "screen/text.h"
 
@@ -56,11 +57,11 @@ TEST_F(GraphicsText, GlyphsLandAtTheMappedPointAndAreClipped) {
       {"control bytes are glyphs", [] {}, 0, 0, "\r\n\x07\x1b", 0, 0, page},
       {"rounded to the nearest pixel", [] {}, 10.5f, 11.5f, "x", 10, 12, page},
       {"left and bottom edges", [] {}, -5, 470, "ab", -5, 470, page},
-      {"viewport offset and clip", [] { VIEW(20, 30, 33, 40, 0, 0, 1); }, 0, 0, "MW", 20, 30,
+      {"viewport offset and clip", [] { VIEW(20, 30, 33, 40, 0, 0, VIEW_COORDS); }, 0, 0, "MW", 20, 30,
        ClipRect{20, 30, 33, 40}},
-      {"SCREEN viewport clips only", [] { VIEW(12, 0, 639, 479, 0, 0, 3); }, 8, 0, "Q", 8, 0,
+      {"SCREEN viewport clips only", [] { VIEW(12, 0, 639, 479, 0, 0, VIEW_COORDS | VIEW_SCREEN); }, 8, 0, "Q", 8, 0,
        ClipRect{12, 0, 639, 479}},
-      {"window coordinates", [] { WINDOW(0, 0, 639, 479, 1); }, 100, 479, "w", 100, 0, page},
+      {"window coordinates", [] { WINDOW(0, 0, 639, 479, WINDOW_COORDS); }, 100, 479, "w", 100, 0, page},
       {"far away", [] {}, -1e30f, 1e30f, "far", 0, 0, ClipRect{1, 1, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -105,9 +106,9 @@ TEST_F(GraphicsText, PrintModesAndBlendingOn32BitPages) {
 
 TEST_F(GraphicsText, StepCursorsAndTheImageArgument) {
   screen(12);
-  LOCATE(7, 9, 0, 0, 0, 3);
-  PSET(40, 30, 0, 2);
-  print_at_point(10, -4, text("s"), 0, 1);
+  LOCATE(7, 9, 0, 0, 0, LOCATE_ROW | LOCATE_COLUMN);
+  PSET(40, 30, 0, PSET_COLOUR);
+  print_at_point(10, -4, text("s"), 0, AT_POINT_STEP);
   EXPECT_EQ(write_page->gfx_x, 50);
   EXPECT_EQ(write_page->gfx_y, 26);
   expect_text("s", 50, 26, 15, 0, ClipRect{0, 0, 639, 479}, 0);
@@ -120,11 +121,11 @@ TEST_F(GraphicsText, StepCursorsAndTheImageArgument) {
   EXPECT_EQ(write_page->gfx_x, 50);
 
   // Another image: its own font, colours and cursor; the write page is untouched.
-  int32_t h = image_create(32, 16, 13, 1);
+  int32_t h = image_create(32, 16, 13, IMAGE_MODE_GIVEN);
   RtImage* im = image_slot(-h);
   im->fore_color = 9;
   std::vector<uint32_t> before = page_pixels();
-  print_at_point(1, 1, text("ok"), h, 2);
+  print_at_point(1, 1, text("ok"), h, AT_POINT_IMAGE);
   EXPECT_EQ(take_error(), 0);
   EXPECT_EQ(page_pixels(), before);
   const uint8_t* g = font_glyph(8, 'k');
@@ -136,16 +137,16 @@ TEST_F(GraphicsText, StepCursorsAndTheImageArgument) {
 TEST_F(GraphicsText, Refusals) {
   fresh();  // the start-up text screen
   print_at_point(0, 0, text("x"), 0, 0);
-  EXPECT_EQ(take_error(), 5);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   screen(12);
-  print_at_point(0, 0, text("x"), -999, 2);
-  EXPECT_EQ(take_error(), 258);
-  PSET(5, 5, 0, 2);
-  print_at_point(3, 3, text(""), 0, 1);  // empty: nothing, not even the cursor move
+  print_at_point(0, 0, text("x"), -999, AT_POINT_IMAGE);
+  EXPECT_EQ(take_error(), ERR_INVALID_HANDLE);
+  PSET(5, 5, 0, PSET_COLOUR);
+  print_at_point(3, 3, text(""), 0, AT_POINT_STEP);  // empty: nothing, not even the cursor move
   EXPECT_EQ(write_page->gfx_x, 5);
-  raise_error(6);
+  raise_error(ERR_OVERFLOW);
   print_at_point(0, 0, text("x"), 0, 0);
-  EXPECT_EQ(take_error(), 6);
+  EXPECT_EQ(take_error(), ERR_OVERFLOW);
   EXPECT_EQ(lit(), std::vector<std::string>{});
 }
 

@@ -1,5 +1,6 @@
 // LINE: dash styles with and without clipping, single pixels, the graphics cursor and STEP,
 // boxes (corners blended twice), filled boxes, and lines far outside the viewport.
+#include "frame/error_codes.h"
 #include "pixel_fixture.h"
 
 namespace {
@@ -14,44 +15,46 @@ struct LineCase {
 
 TEST_F(Lines, EdgeCasesAgainstPixels) {
   const LineCase cases[] = {
-      {"dash F0F0", [] { LINE(0, 0, 9, 0, 1, 0, 0xF0F0, 1 | 8 | 16); },
+      {"dash F0F0", [] { LINE(0, 0, 9, 0, 1, LINE_SEGMENT, 0xF0F0, LINE_FIRST_POINT | LINE_COLOUR | LINE_STYLE); },
        {"0,0", "1,0", "2,0", "3,0", "8,0", "9,0"}},
       {"dash phase kept by clipping at the page edge",
-       [] { LINE(-10, 0, 9, 0, 1, 0, 0xF0F0, 1 | 8 | 16); },
+       [] { LINE(-10, 0, 9, 0, 1, LINE_SEGMENT, 0xF0F0, LINE_FIRST_POINT | LINE_COLOUR | LINE_STYLE); },
        {"0,0", "1,0", "6,0", "7,0", "8,0", "9,0"}},
       {"dash phase kept by clipping at a viewport",
-       [] { VIEW(5, 0, 20, 5, 0, 0, 3); LINE(0, 0, 30, 0, 1, 0, 0xF0F0, 1 | 8 | 16); },
+       [] { VIEW(5, 0, 20, 5, 0, 0, VIEW_COORDS | VIEW_SCREEN); LINE(0, 0, 30, 0, 1, LINE_SEGMENT, 0xF0F0, LINE_FIRST_POINT | LINE_COLOUR | LINE_STYLE); },
        {"8,0", "9,0", "10,0", "11,0", "16,0", "17,0", "18,0", "19,0"}},
       {"dash phase, clipped from the right going left",
-       [] { VIEW(0, 0, 12, 5, 0, 0, 3); LINE(13, 1, 0, 1, 1, 0, 0xC000, 1 | 8 | 16); },
+       [] { VIEW(0, 0, 12, 5, 0, 0, VIEW_COORDS | VIEW_SCREEN); LINE(13, 1, 0, 1, 1, LINE_SEGMENT, 0xC000, LINE_FIRST_POINT | LINE_COLOUR | LINE_STYLE); },
        {"12,1"}},
       {"dash phase, diagonal clipped at the top",
-       [] { LINE(3, -3, 6, 0, 1, 0, 0x1000, 1 | 8 | 16); }, {"6,0"}},
-      {"one pixel", [] { LINE(5, 5, 5, 5, 1, 0, 0, 1 | 8); }, {"5,5"}},
-      {"from the cursor", [] { PSET(2, 2, 0, 2); LINE(0, 0, 4, 4, 1, 0, 0, 8); },
+       [] { LINE(3, -3, 6, 0, 1, LINE_SEGMENT, 0x1000, LINE_FIRST_POINT | LINE_COLOUR | LINE_STYLE); }, {"6,0"}},
+      {"one pixel", [] { LINE(5, 5, 5, 5, 1, LINE_SEGMENT, 0, LINE_FIRST_POINT | LINE_COLOUR); }, {"5,5"}},
+      {"from the cursor", [] { PSET(2, 2, 0, PSET_COLOUR); LINE(0, 0, 4, 4, 1, LINE_SEGMENT, 0, LINE_COLOUR); },
        {"2,2", "3,3", "4,4"}},
-      {"step on both points", [] { PSET(2, 2, 0, 2); LINE(1, 0, 0, 2, 1, 0, 0, 1 | 2 | 4 | 8); },
+      {"step on both points", [] { PSET(2, 2, 0, PSET_COLOUR); LINE(1, 0, 0, 2, 1, LINE_SEGMENT, 0, LINE_FIRST_POINT | LINE_STEP_SECOND | LINE_STEP_FIRST | LINE_COLOUR); },
        {"3,2", "3,3", "3,4"}},
       {"minor axis rounds half away",
-       [] { LINE(0, 0, 4, 1, 1, 0, 0, 1 | 8); }, {"0,0", "1,0", "2,1", "3,1", "4,1"}},
+       [] { LINE(0, 0, 4, 1, 1, LINE_SEGMENT, 0, LINE_FIRST_POINT | LINE_COLOUR); }, {"0,0", "1,0", "2,1", "3,1", "4,1"}},
       {"steep, going up-left",
-       [] { LINE(2, 4, 0, 0, 1, 0, 0, 1 | 8); }, {"0,0", "1,1", "1,2", "2,3", "2,4"}},
-      {"box", [] { LINE(1, 1, 3, 2, 1, 1, 0, 1 | 8); },
+       [] { LINE(2, 4, 0, 0, 1, LINE_SEGMENT, 0, LINE_FIRST_POINT | LINE_COLOUR); }, {"0,0", "1,1", "1,2", "2,3", "2,4"}},
+      {"box", [] { LINE(1, 1, 3, 2, 1, LINE_BOX, 0, LINE_FIRST_POINT | LINE_COLOUR); },
        {"1,1", "2,1", "3,1", "1,2", "2,2", "3,2"}},
-      {"filled box ignores the style", [] { LINE(3, 2, 1, 1, 1, 2, 0, 1 | 8 | 16); },
+      {"filled box ignores the style", [] { LINE(3, 2, 1, 1, 1, LINE_FILLED_BOX, 0, LINE_FIRST_POINT | LINE_COLOUR | LINE_STYLE); },
        {"1,1", "2,1", "3,1", "1,2", "2,2", "3,2"}},
       {"wholly left of the viewport",
-       [] { VIEW(10, 0, 20, 20, 0, 0, 3); LINE(0, 0, 9, 9, 1, 0, 0, 1 | 8); }, {}},
+       [] { VIEW(10, 0, 20, 20, 0, 0, VIEW_COORDS | VIEW_SCREEN); LINE(0, 0, 9, 9, 1, LINE_SEGMENT, 0, LINE_FIRST_POINT | LINE_COLOUR); }, {}},
       {"through a viewport corner only",
-       [] { VIEW(10, 10, 20, 20, 0, 0, 3); LINE(0, 20, 20, 0, 1, 0, 0, 1 | 8); },
+       [] { VIEW(10, 10, 20, 20, 0, 0, VIEW_COORDS | VIEW_SCREEN); LINE(0, 20, 20, 0, 1, LINE_SEGMENT, 0, LINE_FIRST_POINT | LINE_COLOUR); },
        {"10,10"}},
       {"far ends are clipped, not walked",
-       [] { VIEW(2, 2, 6, 4, 0, 0, 3); LINE(-1e9f, 3, 1e9f, 3, 1, 0, 0, 1 | 8); },
+       [] { VIEW(2, 2, 6, 4, 0, 0, VIEW_COORDS | VIEW_SCREEN); LINE(-1e9f, 3, 1e9f, 3, 1, LINE_SEGMENT, 0, LINE_FIRST_POINT | LINE_COLOUR); },
        {"2,3", "3,3", "4,3", "5,3", "6,3"}},
       {"far diagonal keeps its slope",
-       [] { VIEW(2, 2, 6, 4, 0, 0, 3); LINE(-1e9f, -1e9f, 1e9f, 1e9f, 1, 0, 0, 1 | 8); },
+       [] { VIEW(2, 2, 6, 4, 0, 0, VIEW_COORDS | VIEW_SCREEN); LINE(-1e9f, -1e9f, 1e9f, 1e9f, 1, LINE_SEGMENT, 0, LINE_FIRST_POINT | LINE_COLOUR); },
        {"2,2", "3,3", "4,4"}},
-      {"nan end draws nothing", [] { LINE(0, 0, NAN, 3, 1, 0, 0, 1 | 8); }, {}},
+      {"nan end draws nothing", [] { LINE(0, 0, NAN, 3, 1, LINE_SEGMENT, 0, LINE_FIRST_POINT | LINE_COLOUR); }, {}},
+      {"box with a nan corner draws its finite side",
+       [] { LINE(1, 1, NAN, 2, 1, LINE_BOX, 0, LINE_FIRST_POINT | LINE_COLOUR); }, {"1,1", "1,2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,21 +67,21 @@ TEST_F(Lines, EdgeCasesAgainstPixels) {
 
 TEST_F(Lines, CursorColourAndErrors) {
   screen(12);
-  LINE(0, 0, 10, 10, 0, 0, 0, 0);  // LINE -(10, 10) from the centre, in fore_color
+  LINE(0, 0, 10, 10, 0, LINE_SEGMENT, 0, 0);  // LINE -(10, 10) from the centre, in fore_color
   EXPECT_EQ(write_page->gfx_x, 10);
   EXPECT_EQ(write_page->gfx_y, 10);
   EXPECT_EQ(pix(320, 240), 15u);
   EXPECT_EQ(pix(10, 10), 15u);
   EXPECT_EQ(write_page->draw_color, 15u);
-  LINE(0, 0, 1, 1, 3, 0, 0, 1 | 8);
+  LINE(0, 0, 1, 1, 3, LINE_SEGMENT, 0, LINE_FIRST_POINT | LINE_COLOUR);
   EXPECT_EQ(write_page->draw_color, 3u);
-  LINE(0, 0, 1, 1, 3, 3, 0, 1);
-  EXPECT_EQ(take_error(), 5);
+  LINE(0, 0, 1, 1, 3, 3, 0, LINE_FIRST_POINT);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
 }
 
 TEST_F(Lines, BoxCornersBlendTwice) {
   page32(8, 8);
-  LINE(1, 1, 4, 3, 0x80FFFFFFu, 1, 0, 1 | 8);
+  LINE(1, 1, 4, 3, 0x80FFFFFFu, LINE_BOX, 0, LINE_FIRST_POINT | LINE_COLOUR);
   EXPECT_EQ(take_error(), 0);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {

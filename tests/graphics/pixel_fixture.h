@@ -28,12 +28,12 @@ class PixelTest : public ::testing::Test {
 
   static void screen(int mode) {
     fresh();
-    SCREEN(mode, 0, 0, 0, 0, 1);
+    SCREEN(mode, 0, 0, 0, 0, SCREEN_MODE);
     ASSERT_EQ(take_error(), 0);
   }
   // A 32-bit image of the given size, made the write and read page, filled with colour.
   static void page32(int32_t w, int32_t h, uint32_t fill = 0xFF000000u) {
-    int32_t handle = image_create(w, h, 32, 1);
+    int32_t handle = image_create(w, h, 32, IMAGE_MODE_GIVEN);
     ASSERT_LT(handle, 0);
     select_dest(handle);
     select_source(handle);

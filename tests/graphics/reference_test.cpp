@@ -298,14 +298,14 @@ void setup(const Surface& s) {
     PixelTest::fresh();
     PixelTest::page32(200, 150, 0xFF000000u);
   }
-  if (s.layout == 1) VIEW(20, 15, 150, 110, 0, 0, 1);
+  if (s.layout == 1) VIEW(20, 15, 150, 110, 0, 0, VIEW_COORDS);
   if (s.layout == 2) {
-    VIEW(20, 15, 150, 110, 0, 0, 1);
-    WINDOW(-10, -8, 10, 8, 1);
+    VIEW(20, 15, 150, 110, 0, 0, VIEW_COORDS);
+    WINDOW(-10, -8, 10, 8, WINDOW_COORDS);
   }
   if (s.layout == 3) {
-    VIEW(30, 10, 170, 120, 0, 0, 3);
-    WINDOW(0, 0, 1000, 700, 3);
+    VIEW(30, 10, 170, 120, 0, 0, VIEW_COORDS | VIEW_SCREEN);
+    WINDOW(0, 0, 1000, 700, WINDOW_COORDS | WINDOW_SCREEN);
   }
   ASSERT_EQ(take_error(), 0);
 }

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "frame/type_words.h"
@@ -42,7 +44,7 @@ TEST_F(MemoryTest, NewBlockOfSizeZeroIsValidButHoldsNothing) {
   EXPECT_EQ(mem_check(m, m.offset, 0), reinterpret_cast<void*>(m.offset));
   EXPECT_EQ(take_error(), 0);
   void* p = mem_check(m, m.offset, 1);
-  EXPECT_EQ(take_error(), 300);
+  EXPECT_EQ(take_error(), ERR_MEM_OUT_OF_RANGE);
   EXPECT_NE(p, reinterpret_cast<void*>(m.offset));
   mem_free(m);
   EXPECT_EQ(take_error(), 0);
@@ -50,36 +52,36 @@ TEST_F(MemoryTest, NewBlockOfSizeZeroIsValidButHoldsNothing) {
 
 TEST_F(MemoryTest, CreationErrors) {
   RtMem neg = mem_new(-1);
-  EXPECT_EQ(take_error(), 5);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   EXPECT_EQ(neg.offset, 0u);
   EXPECT_EQ(neg.size, 0);
 
   RtMem range = mem_range(0x1234, -4);
-  EXPECT_EQ(take_error(), 301);
+  EXPECT_EQ(take_error(), ERR_MEM_INVALID_SIZE);
   EXPECT_EQ(range.offset, 0u);
   EXPECT_EQ(range.type, 0);
 
-  raise_error(6);  // a pending error: the creating operations give unusable references
+  raise_error(ERR_OVERFLOW);  // a pending error: the creating operations give unusable references
   RtMem pending = mem_new(16);
   EXPECT_EQ(pending.type, 0);
   EXPECT_EQ(pending.size, 0);
   RtMem image = mem_image(0, 0);
   EXPECT_EQ(image.lock_id, MEM_FREED_ID);
   EXPECT_NE(image.lock, nullptr);
-  EXPECT_EQ(take_error(), 6);
+  EXPECT_EQ(take_error(), ERR_OVERFLOW);
   EXPECT_EQ(mem_exists(image), 0);
 
-  RtMem bad_handle = mem_image(-77, 1);
-  EXPECT_EQ(take_error(), 258);
+  RtMem bad_handle = mem_image(-77, IMAGE_GIVEN);
+  EXPECT_EQ(take_error(), ERR_INVALID_HANDLE);
   mem_free(bad_handle);
-  EXPECT_EQ(take_error(), 307);
+  EXPECT_EQ(take_error(), ERR_MEM_ALREADY_FREED);
 }
 
 TEST_F(MemoryTest, FreeAndExistsFollowTheLock) {
   RtMem never{};
   EXPECT_EQ(mem_exists(never), 0);
   mem_free(never);
-  EXPECT_EQ(take_error(), 309);
+  EXPECT_EQ(take_error(), ERR_MEM_NOT_INITIALIZED);
 
   RtMem m = mem_new(8);
   RtMem copy = m;  // a second reference to the same block
@@ -87,12 +89,12 @@ TEST_F(MemoryTest, FreeAndExistsFollowTheLock) {
   EXPECT_EQ(take_error(), 0);
   EXPECT_EQ(m.lock_id, MEM_FREED_ID);
   mem_free(m);
-  EXPECT_EQ(take_error(), 307);
+  EXPECT_EQ(take_error(), ERR_MEM_ALREADY_FREED);
   EXPECT_EQ(mem_exists(copy), 0);  // the block went with the first free
   mem_check(copy, copy.offset, 1);
-  EXPECT_EQ(take_error(), 308);
+  EXPECT_EQ(take_error(), ERR_MEM_FREED);
   mem_free(copy);
-  EXPECT_EQ(take_error(), 307);
+  EXPECT_EQ(take_error(), ERR_MEM_ALREADY_FREED);
 
   // A reused lock record gets a new id: the old reference stays freed.
   RtMem again = mem_new(8);
@@ -124,7 +126,7 @@ TEST_F(MemoryTest, CheckAcceptsExactlyTheBlock) {
   }
   RtMem never{};
   mem_check(never, 0, 4);
-  EXPECT_EQ(take_error(), 309);
+  EXPECT_EQ(take_error(), ERR_MEM_NOT_INITIALIZED);
   mem_free(m);
 }
 
@@ -150,9 +152,9 @@ TEST_F(MemoryTest, ScratchAreaOutOfMemoryIsCritical518) {
 #endif
 
 TEST_F(MemoryTest, ImageReferencesShareTheImageLockAndDieWithIt) {
-  int32_t h = image_create(20, 10, 32, 1);
-  RtMem a = mem_image(h, 1);
-  RtMem b = mem_image(h, 1);
+  int32_t h = image_create(20, 10, 32, IMAGE_MODE_GIVEN);
+  RtMem a = mem_image(h, IMAGE_GIVEN);
+  RtMem b = mem_image(h, IMAGE_GIVEN);
   EXPECT_EQ(a.lock, b.lock);
   EXPECT_EQ(a.lock_id, b.lock_id);
   EXPECT_EQ(a.lock->lock_type, LOCK_IMAGE);
@@ -163,19 +165,19 @@ TEST_F(MemoryTest, ImageReferencesShareTheImageLockAndDieWithIt) {
   // Freeing one reference leaves the image's lock alone.
   mem_free(a);
   EXPECT_EQ(mem_exists(b), -1);
-  image_free(h, 1);
+  image_free(h, IMAGE_GIVEN);
   EXPECT_EQ(take_error(), 0);
   EXPECT_EQ(mem_exists(b), 0);
   mem_check(b, b.offset, 4);
-  EXPECT_EQ(take_error(), 308);
+  EXPECT_EQ(take_error(), ERR_MEM_FREED);
 }
 
 TEST_F(MemoryTest, ImageReferencesDieWhenThePixelMemoryIsReplaced) {
-  int32_t h = image_create(64, 32, 32, 1);
+  int32_t h = image_create(64, 32, 32, IMAGE_MODE_GIVEN);
   select_dest(h);
   RtMem before = mem_image(0, 0);
   EXPECT_EQ(before.image, h);
-  WIDTH(0, 4, 1, 3);  // new pixel memory of another size
+  WIDTH(0, 4, 1, WIDTH_COLUMNS | WIDTH_ROWS);  // new pixel memory of another size
   ASSERT_EQ(take_error(), 0);
   EXPECT_EQ(mem_exists(before), 0);
   RtMem after = mem_image(0, 0);
@@ -184,15 +186,15 @@ TEST_F(MemoryTest, ImageReferencesDieWhenThePixelMemoryIsReplaced) {
 }
 
 TEST_F(MemoryTest, ScreenPageReference) {
-  SCREEN(12, 0, 0, 0, 0, 1);
-  RtMem m = mem_image(0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
+  RtMem m = mem_image(0, IMAGE_GIVEN);
   EXPECT_EQ(m.size, 640 * 480);
   EXPECT_EQ(m.type, MEM_TYPE_IMAGE_BASE + 1);
   EXPECT_EQ(m.element_size, 1);
   EXPECT_EQ(m.image, -page_table_slot(0));
   mem_fill_i8(m, m.offset + 640, 3, 9);
   EXPECT_EQ(write_page->pixels[641], 9);
-  SCREEN(13, 0, 0, 0, 0, 1);  // the page goes with the mode change
+  SCREEN(13, 0, 0, 0, 0, SCREEN_MODE);  // the page goes with the mode change
   EXPECT_EQ(mem_exists(m), 0);
 }
 
@@ -246,17 +248,80 @@ TEST_F(MemoryTest, FillPatterns) {
   }
   RtMem never{};
   mem_fill_i8(never, 0, 1, 0);
-  EXPECT_EQ(take_error(), 309);
+  EXPECT_EQ(take_error(), ERR_MEM_NOT_INITIALIZED);
   RtMem copy = m;
   mem_free(m);
   mem_fill_i8(copy, copy.offset, 1, 0);
-  EXPECT_EQ(take_error(), 308);
+  EXPECT_EQ(take_error(), ERR_MEM_FREED);
 
   char raw[8] = "-------";
   mem_fill_raw_i16(reinterpret_cast<uintptr_t>(raw), 3, int16_t(0x6261));
   EXPECT_STREQ(raw, "aba----");
   mem_fill_raw_i8(reinterpret_cast<uintptr_t>(raw), -3, 'q');
   EXPECT_STREQ(raw, "aba----");
+}
+
+// Every typed fill, checked and raw: the value's bytes (the extended float's 32-byte slot)
+// repeated over the range and cut off at its end, nothing outside it touched; the checked
+// form refuses a range one byte past its block and changes nothing.
+TEST_F(MemoryTest, TypedFillsRepeatTheirValue) {
+  const long double ext = -1.5L;
+  std::vector<uint8_t> ext_slot(32, 0);
+  std::memcpy(ext_slot.data(), &ext, 10);
+  auto bytes = [](const auto& v) {
+    std::vector<uint8_t> b(sizeof v);
+    std::memcpy(b.data(), &v, sizeof v);
+    return b;
+  };
+  using Checked = std::function<void(const RtMem&, uintptr_t, int64_t)>;
+  using Raw = std::function<void(uintptr_t, int64_t)>;
+  struct Row {
+    const char* name;
+    Checked fill;
+    Raw raw;
+    std::vector<uint8_t> unit;
+  };
+  const Row rows[] = {
+      {"i8", [](auto& m, auto a, auto n) { mem_fill_i8(m, a, n, int8_t(-2)); },
+       [](auto a, auto n) { mem_fill_raw_i8(a, n, int8_t(-2)); }, bytes(int8_t(-2))},
+      {"i16", [](auto& m, auto a, auto n) { mem_fill_i16(m, a, n, int16_t(0x1234)); },
+       [](auto a, auto n) { mem_fill_raw_i16(a, n, int16_t(0x1234)); }, bytes(int16_t(0x1234))},
+      {"i32", [](auto& m, auto a, auto n) { mem_fill_i32(m, a, n, int32_t(0x01020304)); },
+       [](auto a, auto n) { mem_fill_raw_i32(a, n, int32_t(0x01020304)); },
+       bytes(int32_t(0x01020304))},
+      {"i64", [](auto& m, auto a, auto n) { mem_fill_i64(m, a, n, int64_t(-0x0102030405)); },
+       [](auto a, auto n) { mem_fill_raw_i64(a, n, int64_t(-0x0102030405)); },
+       bytes(int64_t(-0x0102030405))},
+      {"single", [](auto& m, auto a, auto n) { mem_fill_single(m, a, n, 2.5f); },
+       [](auto a, auto n) { mem_fill_raw_single(a, n, 2.5f); }, bytes(2.5f)},
+      {"double", [](auto& m, auto a, auto n) { mem_fill_double(m, a, n, -0.1); },
+       [](auto a, auto n) { mem_fill_raw_double(a, n, -0.1); }, bytes(-0.1)},
+      {"extended", [&](auto& m, auto a, auto n) { mem_fill_extended(m, a, n, ext); },
+       [&](auto a, auto n) { mem_fill_raw_extended(a, n, ext); }, ext_slot},
+  };
+  constexpr int64_t SIZE = 80, FROM = 3, LENGTH = 70;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<uint8_t> expected(SIZE, '.');
+    for (int64_t i = 0; i < LENGTH; ++i)
+      expected[size_t(FROM + i)] = r.unit[size_t(i) % r.unit.size()];
+
+    RtMem m = mem_new(SIZE);
+    auto* block = reinterpret_cast<uint8_t*>(m.offset);
+    std::memset(block, '.', SIZE);
+    r.fill(m, at(m, FROM), LENGTH);
+    EXPECT_EQ(take_error(), 0);
+    EXPECT_EQ(std::vector<uint8_t>(block, block + SIZE), expected);
+    std::memset(block, '.', SIZE);
+    r.fill(m, at(m, SIZE - LENGTH + 1), LENGTH);
+    EXPECT_EQ(take_error(), ERR_MEM_OUT_OF_RANGE);
+    EXPECT_EQ(std::vector<uint8_t>(block, block + SIZE), std::vector<uint8_t>(SIZE, '.'));
+    mem_free(m);
+
+    std::vector<uint8_t> raw(SIZE, '.');
+    r.raw(reinterpret_cast<uintptr_t>(raw.data() + FROM), LENGTH);
+    EXPECT_EQ(raw, expected);
+  }
 }
 
 TEST_F(MemoryTest, CopyErrorsComeInTheirOrder) {
@@ -308,17 +373,31 @@ TEST_F(MemoryTest, CopyWithinOneBlockIsAMove) {
 }
 
 // Random operations over live, freed, never-set and mismatched references, with random
-// addresses and sizes: under the address sanitizer any byte touched outside a live block
-// fails the run. Accesses go through mem_check exactly as a program would make them.
+// addresses and sizes. An operation that raises no error worked inside a live block; a
+// failed access got a scratch area outside every live block; under the address sanitizer
+// any byte touched outside a live block fails the run as well. Accesses go through
+// mem_check exactly as a program would make them.
 TEST_F(MemoryTest, RandomOperationsStayInsideLiveBlocks) {
   std::mt19937_64 rng(20261215);
   auto pick = [&](int64_t lo, int64_t hi) {
     return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
   };
   std::vector<RtMem> refs;
-  int32_t image = image_create(16, 8, 32, 1);
+  // Whether [a, a + n) lies in the block of a live reference.
+  auto inside = [](const RtMem& r, uintptr_t a, int64_t n) {
+    return mem_exists(r) != 0 && n >= 0 && a >= r.offset && n <= r.size &&
+           a - r.offset <= uintptr_t(r.size - n);
+  };
+  auto in_some_block = [&](const void* p) {
+    auto a = reinterpret_cast<uintptr_t>(p);
+    for (const RtMem& r : refs)
+      if (mem_exists(r) != 0 && r.size > 0 && a >= r.offset && a - r.offset < uintptr_t(r.size))
+        return true;
+    return false;
+  };
+  int32_t image = image_create(16, 8, 32, IMAGE_MODE_GIVEN);
   refs.push_back(RtMem{});
-  refs.push_back(mem_image(image, 1));
+  refs.push_back(mem_image(image, IMAGE_GIVEN));
   for (int step = 0; step < 20000; ++step) {
     auto& m = refs[size_t(pick(0, int64_t(refs.size()) - 1))];
     const RtMem& other = refs[size_t(pick(0, int64_t(refs.size()) - 1))];
@@ -326,6 +405,8 @@ TEST_F(MemoryTest, RandomOperationsStayInsideLiveBlocks) {
     const RtMem& base = pick(0, 3) ? m : other;
     uintptr_t a = base.offset + uintptr_t(pick(-8, base.size + 8));
     int64_t n = pick(0, 5) ? pick(0, 40) : pick(-5, 1 << 20);
+    SCOPED_TRACE(::testing::Message() << "step " << step);
+    bool worked_inside = inside(m, a, n);
     switch (pick(0, 7)) {
       case 0:
         if (refs.size() < 64) refs.push_back(mem_new(pick(-2, 64)));
@@ -337,25 +418,37 @@ TEST_F(MemoryTest, RandomOperationsStayInsideLiveBlocks) {
       }
       case 2: {
         auto* p = static_cast<uint8_t*>(mem_check(m, a, n));
+        if (pending_error.load() == 0) {
+          EXPECT_TRUE(worked_inside);
+          EXPECT_EQ(reinterpret_cast<uintptr_t>(p), a);
+        } else if (n > 0) {
+          EXPECT_FALSE(in_some_block(p));
+        }
         for (int64_t i = 0; i < std::min<int64_t>(n, 64); ++i) p[i] ^= 0x5A;
         break;
       }
       case 3: {
         uint8_t pattern[5] = {1, 2, 3, 4, 5};
         mem_fill(m, a, n, pattern, pick(0, 5));
+        if (pending_error.load() == 0) EXPECT_TRUE(worked_inside);
         break;
       }
-      case 4:
-        mem_copy(m, a, n, other, other.offset + uintptr_t(pick(-8, other.size + 8)));
+      case 4: {
+        uintptr_t to = other.offset + uintptr_t(pick(-8, other.size + 8));
+        bool both_inside = worked_inside && inside(other, to, n);
+        mem_copy(m, a, n, other, to);
+        if (pending_error.load() == 0) EXPECT_TRUE(both_inside);
         break;
+      }
       case 5:
         mem_fill_i64(m, a, n, int64_t(step));
+        if (pending_error.load() == 0) EXPECT_TRUE(worked_inside);
         break;
       case 6:
         if (pick(0, 200) == 0) {
-          image_free(image, 1);
-          image = image_create(int32_t(pick(1, 30)), int32_t(pick(1, 30)), 32, 1);
-          refs.push_back(mem_image(image, 1));
+          image_free(image, IMAGE_GIVEN);
+          image = image_create(int32_t(pick(1, 30)), int32_t(pick(1, 30)), 32, IMAGE_MODE_GIVEN);
+          refs.push_back(mem_image(image, IMAGE_GIVEN));
         }
         break;
       default:

@@ -2,6 +2,7 @@
 // shift bytes: one table of cases, each a sequence of notifications with modifier states.
 #include <functional>
 
+#include "frame/error_codes.h"
 #include "input_fixture.h"
 
 namespace {
@@ -258,7 +259,7 @@ TEST_F(InputTest, TrapStatementsRejectBadNumbers) {
     uint32_t mark = string_mark();
     bad[i].call();
     string_cleanup(mark, 0);
-    EXPECT_EQ(pending_error.load(), 5) << "case " << i;
+    EXPECT_EQ(pending_error.load(), ERR_ILLEGAL_FUNCTION_CALL) << "case " << i;
   }
 }
 

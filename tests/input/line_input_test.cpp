@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "display/display.h"
+#include "frame/error_codes.h"
 #include "input/line_input.h"
 #include "input/line_input_internal.h"
 #include "input_fixture.h"
@@ -225,7 +226,7 @@ class TypedCases : public LineInput, public ::testing::WithParamInterface<Case> 
 
 TEST_P(TypedCases, LineAndValue) {
   const Case& c = GetParam();
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   make_vars({c.type});
   begin();
   type(c.keys);
@@ -261,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(, TypedCases, ::testing::ValuesIn(CASES), [](const auto
 });
 
 TEST_F(LineInput, FieldsGoToTheirVariablesInOrder) {
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   make_vars({TYPE_INTEGER, TYPE_INTEGER});
   begin();
   type("1,2,");  // the second comma is beyond the list
@@ -349,7 +350,7 @@ TEST_F(LineInput, NumbersIgnoreTheUsersDecimalComma) {
 }
 
 TEST_F(LineInput, LineStopsAt255Bytes) {
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   make_vars({STR});
   begin();
   type(std::string(254, 'x') + "yz");
@@ -374,7 +375,7 @@ TEST_F(LineInput, ListErrorsAndBitFieldsAreRefused) {
     int16_t v = 7;
     input_item(1, b.type, b.null_target ? nullptr : &v);
     line_input(b.count, 1);
-    EXPECT_EQ(pending_error.exchange(0), 5) << b.type;
+    EXPECT_EQ(pending_error.exchange(0), ERR_ILLEGAL_FUNCTION_CALL) << b.type;
     EXPECT_EQ(v, 7);
     EXPECT_EQ(display_mode.load(), 1);
   }
@@ -564,7 +565,7 @@ INSTANTIATE_TEST_SUITE_P(, RandomStreams, ::testing::ValuesIn(STREAMS),
 // ---- The whole call -----------------------------------------------------------------------------
 
 TEST_F(LineInput, KeysFromTheKeyLayerUntilEnter) {
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   display_mode.store(0);  // manual display, no display thread: restored at once
   int16_t a = 5;
   double b = 5;
@@ -622,7 +623,7 @@ TEST_F(LineInput, ShutdownReturnsAtOnce) {
 }
 
 TEST_F(LineInput, RandomizeAsksForAnIntegerSeed) {
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   for (int32_t k : {int32_t('-'), int32_t('4'), int32_t('0'), int32_t('0'), int32_t('0'),
                     int32_t('0'), 13})
     key_down(k);
@@ -664,7 +665,7 @@ Diff diff(const std::vector<uint32_t>& before) {
 }
 
 TEST_F(LineInput, CursorIsASolidBlockOnAMode12Page) {
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   make_vars({STR});
   begin();
   type("ab");
@@ -692,10 +693,10 @@ TEST_F(LineInput, CursorIsASolidBlockOnAMode12Page) {
 }
 
 TEST_F(LineInput, CursorIsABlinkingBarOnA32BitPage) {
-  SCREEN(12, 0, 0, 0, 0, 1);
-  int32_t image = image_create(640, 480, 32, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
+  int32_t image = image_create(640, 480, 32, IMAGE_MODE_GIVEN);
   select_dest(image);
-  COLOR(0xFFFFFF00u, 0xFF000080u, 0, 3);
+  COLOR(0xFFFFFF00u, 0xFF000080u, 0, COLOR_FOREGROUND | COLOR_BACKGROUND);
   CLS(0, 0, 0);
   make_vars({STR});
   begin();
@@ -721,7 +722,7 @@ TEST_F(LineInput, CursorIsABlinkingBarOnA32BitPage) {
   EXPECT_EQ(diff(before).count, 0);
   line_input_end(call, 0);
   select_dest(0);
-  image_free(image, 1);
+  image_free(image, IMAGE_GIVEN);
 }
 
 }  // namespace

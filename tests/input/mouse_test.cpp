@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/window.h"
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "input/mouse.h"
 #include "input_fixture.h"
@@ -54,7 +55,7 @@ TEST_F(Mouse, EveryEntryKeepsTheButtonsHeldAtThatMoment) {
   EXPECT_EQ(mouse_raw_x(), 16);  // the last entry stays current
   EXPECT_EQ(mouse_button(4), 0);
   EXPECT_EQ(mouse_button(0), 0);
-  EXPECT_EQ(pending_error.load(), 5);
+  EXPECT_EQ(pending_error.load(), ERR_ILLEGAL_FUNCTION_CALL);
 }
 
 TEST_F(Mouse, AFullQueueDropsItsOldestEntries) {
@@ -126,7 +127,7 @@ TEST_F(MouseTest, NoEventsReportEntryZero) {
   EXPECT_EQ(mouse_input(), 0);
   EXPECT_EQ(seen(), (Seen{0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_FLOAT_EQ(mouse_x(), 0.501f);  // column 1 of the text page
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   EXPECT_EQ(mouse_x(), 0.0f);
   EXPECT_EQ(mouse_y(), 0.0f);
   EXPECT_EQ(take_error(), 0);
@@ -192,11 +193,11 @@ TEST_F(MouseTest, ButtonNumbersAndErrors) {
   EXPECT_EQ(take_error(), 0);
   for (int n : {0, -1}) {
     EXPECT_EQ(mouse_button(n), 0);
-    EXPECT_EQ(take_error(), 5) << n;
+    EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL) << n;
   }
   // While an error waits, the readers do nothing: no step, no value.
   mouse_motion(9, 9);
-  raise_error(5);
+  raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   EXPECT_EQ(mouse_input(), 0);
   EXPECT_EQ(mouse_button(1), 0);
   take_error();
@@ -236,12 +237,12 @@ TEST_F(MouseTest, PositionOnTextAndPixelPages) {
       // a frame larger than the page it shows (mapping max beyond the page)
       {false, 0, 0, 1, 1, 1023, 767, 1000, 700, 639, 479},
   };
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   int text_page = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.text ? "text " : "pixel ") << c.wx << "," << c.wy);
     if (c.text != (text_page == 1)) {
-      SCREEN(c.text ? 0 : 12, 0, 0, 0, 0, 1);
+      SCREEN(c.text ? 0 : 12, 0, 0, 0, 0, SCREEN_MODE);
       text_page = c.text;
     }
     set_mapping(c.ox, c.oy, c.sx, c.sy, c.mx, c.my);
@@ -278,14 +279,14 @@ TEST_F(MouseTest, MoveChecksThePointAndInvertsTheMapping) {
   };
   for (Bad b : {Bad{0, 0, 1}, Bad{0, 1, 0}, Bad{0, 81, 1}, Bad{0, 1, 26}, Bad{12, -1, 0},
                 Bad{12, 640, 0}, Bad{12, 0, 480}}) {
-    SCREEN(b.mode, 0, 0, 0, 0, 1);
+    SCREEN(b.mode, 0, 0, 0, 0, SCREEN_MODE);
     mouse_move(b.x, b.y);
-    EXPECT_EQ(take_error(), 5) << b.mode << " " << b.x << "," << b.y;
+    EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL) << b.mode << " " << b.x << "," << b.y;
   }
-  SCREEN(0, 0, 0, 0, 0, 1);
+  SCREEN(0, 0, 0, 0, 0, SCREEN_MODE);
   mouse_move(80, 25);
   mouse_move(1, 1);
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   mouse_move(639, 479);
   EXPECT_EQ(take_error(), 0);
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "frame/error_codes.h"
 #include "input_fixture.h"
 #include "run/program.h"
 
@@ -42,7 +43,7 @@ class TimingTest : public InputTest {
 };
 
 TEST_F(TimingTest, SleepRunsToItsLimitInSlicesOfNine) {
-  SLEEP(2, 1);
+  SLEEP(2, SLEEP_SECONDS);
   EXPECT_EQ(total(), 2000);
   for (int n : naps) EXPECT_LE(n, 9);
   EXPECT_EQ(ms_tick(), 12000);
@@ -53,7 +54,7 @@ TEST_F(TimingTest, SleepEndsAtAKeyPressButNotAtARelease) {
     if (i == 3) key_up('q');     // a release does not wake
     if (i == 10) key_down('q');  // a press does
   };
-  SLEEP(2, 1);
+  SLEEP(2, SLEEP_SECONDS);
   EXPECT_EQ(naps.size(), 11u);
   on_nap = [](int i) {
     if (i == 500) key_down(KEY_LSHIFT);  // modifier keys count
@@ -67,13 +68,13 @@ TEST_F(TimingTest, SleepEndsAtATimerEventAndWhenTheClockGoesBack) {
   on_nap = [](int i) {
     if (i == 4) wake_sleepers();
   };
-  SLEEP(-5, 1);
+  SLEEP(-5, SLEEP_SECONDS);
   EXPECT_EQ(naps.size(), 5u);
   on_nap = [](int i) {
     if (i == 2) fake_clock_set(0);
   };
   naps.clear();
-  SLEEP(100, 1);
+  SLEEP(100, SLEEP_SECONDS);
   EXPECT_EQ(naps.size(), 3u);
 }
 
@@ -98,15 +99,15 @@ TEST_F(TimingTest, TimerQuantisesTheTimeOfDay) {
   time_origin_tick = 500;
   time_of_day_origin = 36000 * 1000;
   fake_clock_set(500 + 1234);
-  EXPECT_DOUBLE_EQ(TIMER(.001, 1), 36001.234);
+  EXPECT_DOUBLE_EQ(TIMER(.001, TIMER_ACCURACY), 36001.234);
   EXPECT_EQ(ms_of_day(), 36001234u);
 }
 
 TEST_F(TimingTest, TimerRejectsAccuracyNotAboveZero) {
   for (double bad : {0.0, -1.0, std::nan("")}) {
     pending_error.store(0);
-    EXPECT_EQ(TIMER(bad, 1), 0);
-    EXPECT_EQ(pending_error.load(), 5);
+    EXPECT_EQ(TIMER(bad, TIMER_ACCURACY), 0);
+    EXPECT_EQ(pending_error.load(), ERR_ILLEGAL_FUNCTION_CALL);
   }
 }
 
@@ -162,18 +163,18 @@ TEST_F(TimingTest, BadWaitArgumentsRaiseError5) {
   for (const auto& call : calls) {
     pending_error.store(0);
     call();
-    EXPECT_EQ(pending_error.load(), 5);
+    EXPECT_EQ(pending_error.load(), ERR_ILLEGAL_FUNCTION_CALL);
   }
   EXPECT_TRUE(naps.empty());
 }
 
 TEST_F(TimingTest, EverythingReturnsAtOnceWhileAnErrorIsPending) {
   key_down('a');
-  pending_error.store(9);
+  pending_error.store(ERR_SUBSCRIPT_OUT_OF_RANGE);
   EXPECT_EQ(inkey(), "");
   EXPECT_EQ(next_key_hit(), 0);
   EXPECT_EQ(TIMER(0, 0), 0);
-  SLEEP(5, 1);
+  SLEEP(5, SLEEP_SECONDS);
   delay_for(3);
   frame_limit(1);
   EXPECT_TRUE(naps.empty());

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "files/files.h"
+#include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/flags.h"
 #include "platform/platform.h"
@@ -44,7 +45,7 @@ void fresh_runtime() {
 }
 
 void print(const std::string& s) { print_text(string_literal(s.c_str()), 1); }
-void active_visual(int32_t active, int32_t visual) { SCREEN(0, 0, active, visual, 0, 4 | 8); }
+void active_visual(int32_t active, int32_t visual) { SCREEN(0, 0, active, visual, 0, SCREEN_ACTIVE | SCREEN_VISUAL); }
 
 std::vector<uint8_t> read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -63,48 +64,48 @@ struct ScreenSetup {
 const ScreenSetup SETUPS[] = {
     {"screen 12, text, palette and a second page",
      [] {
-       SCREEN(12, 0, 0, 0, 0, 1);
-       COLOR(14, 1, 0, 3);
-       LOCATE(5, 10, 0, 0, 0, 3);
+       SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
+       COLOR(14, 1, 0, COLOR_FOREGROUND | COLOR_BACKGROUND);
+       LOCATE(5, 10, 0, 0, 0, LOCATE_ROW | LOCATE_COLUMN);
        print("Howl in the Hollow");
-       PALETTE(1, 0x2A0015, 1);
-       PALETTE(14, 0x3F3F00, 1);
+       PALETTE(1, 0x2A0015, PALETTE_ENTRY);
+       PALETTE(14, 0x3F3F00, PALETTE_ENTRY);
        active_visual(1, 0);
-       COLOR(3, 0, 0, 3);
-       LOCATE(20, 30, 0, 0, 0, 3);
+       COLOR(3, 0, 0, COLOR_FOREGROUND | COLOR_BACKGROUND);
+       LOCATE(20, 30, 0, 0, 0, LOCATE_ROW | LOCATE_COLUMN);
        print("second page");
        pixel_write(600, 10, 9);
      }},
     {"text 40 x 25, written on page 2, showing page 1",
      [] {
-       WIDTH(0, 40, 25, 3);
-       COLOR(12, 1, 0, 3);
+       WIDTH(0, 40, 25, WIDTH_COLUMNS | WIDTH_ROWS);
+       COLOR(12, 1, 0, COLOR_FOREGROUND | COLOR_BACKGROUND);
        print("top line");
        active_visual(1, 1);
        print("page one");
        active_visual(2, 1);
-       COLOR(26, 4, 0, 3);
-       VIEW_PRINT(2, 20, 1);
-       LOCATE(3, 7, 1, 0, 0, 7);
+       COLOR(26, 4, 0, COLOR_FOREGROUND | COLOR_BACKGROUND);
+       VIEW_PRINT(2, 20, VIEW_PRINT_LINES);
+       LOCATE(3, 7, 1, 0, 0, LOCATE_ROW | LOCATE_COLUMN | LOCATE_CURSOR);
        print("page two");
      }},
     {"text 80 x 50", [] {
-       WIDTH(0, 80, 50, 3);
-       LOCATE(49, 70, 0, 0, 0, 3);
+       WIDTH(0, 80, 50, WIDTH_COLUMNS | WIDTH_ROWS);
+       LOCATE(49, 70, 0, 0, 0, LOCATE_ROW | LOCATE_COLUMN);
        print("low");
      }},
     {"screen 13 in low memory",
      [] {
-       SCREEN(13, 0, 0, 0, 0, 1);
-       PALETTE(200, 0x102030, 1);
+       SCREEN(13, 0, 0, 0, 0, SCREEN_MODE);
+       PALETTE(200, 0x102030, PALETTE_ENTRY);
        pixel_write(10, 10, 200);
-       COLOR(200, 0, 0, 1);
+       COLOR(200, 0, 0, COLOR_FOREGROUND);
        print("thirteen");
      }},
     {"32-bit image made the screen",
      [] {
-       SCREEN(image_create(320, 200, 32, 1), 0, 0, 0, 0, 1);
-       COLOR(0xFFFF8000u, 0xFF000040u, 0, 3);
+       SCREEN(image_create(320, 200, 32, IMAGE_MODE_GIVEN), 0, 0, 0, 0, SCREEN_MODE);
+       COLOR(0xFFFF8000u, 0xFF000040u, 0, COLOR_FOREGROUND | COLOR_BACKGROUND);
        print("true colour");
        pixel_write(5, 150, 0x80FF00FFu);
      }},
@@ -312,7 +313,7 @@ TEST_F(ChainFiles, OnlyDigitsNameAHandOverFile) {
   write_file(tmp_ / "chain123.tmp", good);
   set_line(MARKER + "chain1?3.tmp");
   chain_receive();
-  EXPECT_EQ(take_error(), 64);
+  EXPECT_EQ(take_error(), ERR_BAD_FILE_NAME);
   EXPECT_EQ(command_line(), "");
   EXPECT_TRUE(fs::exists(tmp_ / "chain1?3.tmp"));
   EXPECT_TRUE(fs::exists(tmp_ / "chain123.tmp"));
@@ -344,7 +345,7 @@ struct SmallScreen {
   std::vector<uint8_t> record;
   SmallScreen() {
     fresh_runtime();
-    SCREEN(image_create(64, 32, 13, 1), 0, 0, 0, 0, 1);
+    SCREEN(image_create(64, 32, 13, IMAGE_MODE_GIVEN), 0, 0, 0, 0, SCREEN_MODE);
     active_visual(1, 0);
     print("hi");
     pixels.assign(write_page->pixels, write_page->pixels + 64 * 32);
@@ -498,7 +499,7 @@ TEST(ChainDecode, RandomlyDamagedFilesAreRefusedOrTakenOverCleanly) {
     const SmallScreen s;
     seeds.push_back(chain_encode("/tmp"));
     fresh_runtime();
-    WIDTH(0, 40, 25, 3);
+    WIDTH(0, 40, 25, WIDTH_COLUMNS | WIDTH_ROWS);
     print("x");
     seeds.push_back(chain_encode("/"));
   }
@@ -547,7 +548,7 @@ TEST_F(ChainFiles, AProgramThatCannotBeStartedLeavesNoFileBehind) {
   OPEN(string_literal("own.dat"), 2, 0, 0, 3, 0, 0);
   PUT_BYTES(3, 0, 0, "abc", 3);
   chain_send(string_literal("not-a-program"));
-  EXPECT_EQ(take_error(), 75);
+  EXPECT_EQ(take_error(), ERR_PATH_FILE_ACCESS);
   EXPECT_EQ(file_number_state(3), 0);
   EXPECT_EQ(read_file(work_ / "own.dat"), std::vector<uint8_t>({'a', 'b', 'c'}));
 
@@ -570,13 +571,13 @@ TEST_F(ChainFiles, TheHandOverFileNameIsNeverTakenTwice) {
   std::ofstream(work_ / "not-a-program") << "data";
   fs::current_path(work_);
   chain_send(string_literal("not-a-program"));  // writes chain567.tmp, then cannot start
-  EXPECT_EQ(take_error(), 75);
+  EXPECT_EQ(take_error(), ERR_PATH_FILE_ACCESS);
   EXPECT_FALSE(fs::exists(tmp_ / "chain567.tmp"));
   EXPECT_EQ(read_file(tmp_ / "chain100.tmp"), std::vector<uint8_t>({'1', '0', '0'}));
   // All taken: refused before anything is written.
   std::ofstream(tmp_ / "chain567.tmp") << 567;
   chain_send(string_literal("not-a-program"));
-  EXPECT_EQ(take_error(), 75);
+  EXPECT_EQ(take_error(), ERR_PATH_FILE_ACCESS);
   EXPECT_EQ(read_file(tmp_ / "chain567.tmp"), std::vector<uint8_t>({'5', '6', '7'}));
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/error_codes.h"
 #include "frame/flags.h"
 #include "input/timing.h"
 #include "platform/platform.h"
@@ -41,7 +42,7 @@ TEST(CommandLine, JoinsArgumentsWithSingleSpaces) {
   EXPECT_EQ(join_arguments(0, nullptr), "");
 
   // Like every operation, COMMAND$ gives the empty string while an error is pending.
-  pending_error.store(5);
+  pending_error.store(ERR_ILLEGAL_FUNCTION_CALL);
   EXPECT_EQ(COMMAND()->len, 0);
   pending_error.store(0);
   EXPECT_EQ(COMMAND()->len, 7);  // "one two", the last command line set

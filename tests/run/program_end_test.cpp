@@ -28,7 +28,7 @@ class ProgramEnd : public InputTest {
   void SetUp() override {
     InputTest::SetUp();
     screen_startup();
-    SCREEN(12, 0, 0, 0, 0, 1);
+    SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
     uint32_t mark = string_mark();
     print_statement({string_literal("the night is over")}, true);
     string_cleanup(mark, 0);

@@ -14,7 +14,7 @@ constexpr int W = 21, H = 19;  // odd sizes: no row is 8-byte aligned after the 
 // A fresh surface of the given mode (256: 8-bit, 32: 32-bit) as the write page, every pixel
 // set to `ground`.
 RtImage* surface(int32_t mode, uint32_t ground) {
-  select_dest(image_create(W, H, mode, 1));
+  select_dest(image_create(W, H, mode, IMAGE_MODE_GIVEN));
   RtImage* im = write_page;
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/error_codes.h"
 #include "frame/lowmem.h"
 #include "screen/draw.h"
 #include "screen_fixture.h"
@@ -53,13 +54,13 @@ TEST_F(Images, Screen12AfterStartup) {
 }
 
 TEST_F(Images, ScreenModeErrorsAndRepeats) {
-  SCREEN(3, 0, 0, 0, 0, 1);
-  EXPECT_EQ(take_error(), 5);
-  SCREEN(14, 0, 0, 0, 0, 1);
-  EXPECT_EQ(take_error(), 5);
+  SCREEN(3, 0, 0, 0, 0, SCREEN_MODE);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
+  SCREEN(14, 0, 0, 0, 0, SCREEN_MODE);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   screen12();
-  SCREEN(12, 0, -1, 0, 0, 1 | 4);
-  EXPECT_EQ(take_error(), 5);
+  SCREEN(12, 0, -1, 0, 0, SCREEN_MODE | SCREEN_ACTIVE);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
 
   // SCREEN 12 again is no mode change: page 1 made by PCOPY survives.
   PCOPY(0, 1);
@@ -67,14 +68,14 @@ TEST_F(Images, ScreenModeErrorsAndRepeats) {
   ASSERT_NE(page1, 0);
   screen12();
   EXPECT_EQ(page_table_slot(1), page1);
-  SCREEN(13, 0, 0, 0, 0, 1);  // a mode change frees it
+  SCREEN(13, 0, 0, 0, 0, SCREEN_MODE);  // a mode change frees it
   EXPECT_EQ(page_table_slot(1), 0);
   EXPECT_EQ(write_page->pixels, low_memory + 0xA0000);
 
-  int32_t h = image_create(8, 8, 12, 1);
-  image_free(h, 1);
-  SCREEN(h, 0, 0, 0, 0, 1);
-  EXPECT_EQ(take_error(), 258);
+  int32_t h = image_create(8, 8, 12, IMAGE_MODE_GIVEN);
+  image_free(h, IMAGE_GIVEN);
+  SCREEN(h, 0, 0, 0, 0, SCREEN_MODE);
+  EXPECT_EQ(take_error(), ERR_INVALID_HANDLE);
 }
 
 TEST_F(Images, PcopyCreatesAndCopiesPages) {
@@ -96,23 +97,23 @@ TEST_F(Images, PcopyCreatesAndCopiesPages) {
   PCOPY(0, 0);
   EXPECT_EQ(take_error(), 0);
 
-  int32_t small = image_create(320, 200, 12, 1);
+  int32_t small = image_create(320, 200, 12, IMAGE_MODE_GIVEN);
   PCOPY(0, small);
-  EXPECT_EQ(take_error(), 5);
-  int32_t two_colour = image_create(640, 480, 11, 1);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
+  int32_t two_colour = image_create(640, 480, 11, IMAGE_MODE_GIVEN);
   PCOPY(0, two_colour);  // destination holds fewer colours
-  EXPECT_EQ(take_error(), 5);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   PCOPY(two_colour, 0);
   EXPECT_EQ(take_error(), 0);
   PCOPY(0, -4000);
-  EXPECT_EQ(take_error(), 5);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
 }
 
 TEST_F(Images, HandlesFreeAndSelection) {
   screen12();
   int32_t h = image_create(100, 50, 0, 0);  // takes the write page's mode and colours
   ASSERT_LT(h, -1);
-  EXPECT_EQ(image_width(h, 1), 100);
+  EXPECT_EQ(image_width(h, IMAGE_GIVEN), 100);
   EXPECT_EQ(image_slot(-h)->mode, 12);
   select_dest(h);
   EXPECT_EQ(dest_handle(), h);
@@ -121,20 +122,20 @@ TEST_F(Images, HandlesFreeAndSelection) {
   EXPECT_EQ(write_page, display_page());
   EXPECT_EQ(image_create(100, 50, 0, 0), h);  // the freed slot is taken again
 
-  image_free(0, 1);
-  EXPECT_EQ(take_error(), 5);
-  image_free(-display_page_slot(), 1);  // a screen page
-  EXPECT_EQ(take_error(), 5);
-  image_free(-1, 1);
-  EXPECT_EQ(take_error(), 258);
+  image_free(0, IMAGE_GIVEN);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
+  image_free(-display_page_slot(), IMAGE_GIVEN);  // a screen page
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
+  image_free(-1, IMAGE_GIVEN);
+  EXPECT_EQ(take_error(), ERR_INVALID_HANDLE);
   select_source(-9999);
-  EXPECT_EQ(take_error(), 258);
-  EXPECT_EQ(image_create(0, 5, 12, 1), 0);
-  EXPECT_EQ(take_error(), 5);
-  EXPECT_EQ(image_create(5, 5, 5, 1), 0);
-  EXPECT_EQ(take_error(), 5);
+  EXPECT_EQ(take_error(), ERR_INVALID_HANDLE);
+  EXPECT_EQ(image_create(0, 5, 12, IMAGE_MODE_GIVEN), 0);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
+  EXPECT_EQ(image_create(5, 5, 5, IMAGE_MODE_GIVEN), 0);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
 
-  int32_t copy = image_copy(0, 1);
+  int32_t copy = image_copy(0, IMAGE_GIVEN);
   EXPECT_NE(image_slot(-copy)->pixels, write_page->pixels);
   EXPECT_FALSE(image_slot(-copy)->flags & IMAGE_SCREEN_PAGE);
   images_reset();
@@ -143,7 +144,7 @@ TEST_F(Images, HandlesFreeAndSelection) {
 }
 
 TEST_F(Images, New32BitImage) {
-  int32_t h = image_create(4, 3, 32, 1);
+  int32_t h = image_create(4, 3, 32, IMAGE_MODE_GIVEN);
   RtImage* im = image_slot(-h);
   EXPECT_EQ(im->fore_color, 0xFFFFFFFFu);
   EXPECT_EQ(im->back_color, 0xFF000000u);
@@ -153,7 +154,7 @@ TEST_F(Images, New32BitImage) {
 
 // The blend against its formulas, for a = 0, 127, 128, 255 and others.
 TEST_F(Images, BlendingFollowsTheFormulas) {
-  int32_t h = image_create(2, 1, 32, 1);
+  int32_t h = image_create(2, 1, 32, IMAGE_MODE_GIVEN);
   select_dest(h);
   const uint32_t old = 0x80C81E64;  // alpha 0x80, r 200, g 30, b 100
   const uint32_t rgb = 0x0032F00A;  // r 50, g 240, b 10
@@ -201,37 +202,37 @@ TEST_F(Images, DefaultPalettes) {
   EXPECT_EQ(palette_64[63], 0xFFFFFFFFu);
   EXPECT_EQ(palette_64[9], 0xFF0000FFu);
 
-  SCREEN(9, 0, 0, 0, 0, 1);
+  SCREEN(9, 0, 0, 0, 0, SCREEN_MODE);
   EXPECT_EQ(write_page->palette[6], palette_64[20]);
   EXPECT_EQ(write_page->palette[8], palette_64[56]);
-  SCREEN(10, 0, 0, 0, 0, 1);
+  SCREEN(10, 0, 0, 0, 0, SCREEN_MODE);
   EXPECT_EQ(write_page->palette[4], 0u);
   EXPECT_EQ(write_page->palette[7], 8u);
-  SCREEN(1, 0, 0, 0, 0, 1);
+  SCREEN(1, 0, 0, 0, 0, SCREEN_MODE);
   EXPECT_EQ(write_page->palette[3], palette_256[7]);
 }
 
 TEST_F(Images, PaletteStatement) {
   screen12();
-  PALETTE(1, 63, 1);  // red 63 in VGA form
+  PALETTE(1, 63, PALETTE_ENTRY);  // red 63 in VGA form
   EXPECT_EQ(write_page->palette[1], 0x00FF0000u);
-  PALETTE(2, 0x3F0000 | 0x2000 | 1, 1);  // blue 63, green 32, red 1
+  PALETTE(2, 0x3F0000 | 0x2000 | 1, PALETTE_ENTRY);  // blue 63, green 32, red 1
   EXPECT_EQ(write_page->palette[2], (4u << 16) | (130u << 8) | 255u);
-  PALETTE(1, 64, 1);
-  EXPECT_EQ(take_error(), 5);
-  PALETTE(16, 0, 1);
-  EXPECT_EQ(take_error(), 5);
+  PALETTE(1, 64, PALETTE_ENTRY);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
+  PALETTE(16, 0, PALETTE_ENTRY);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
   PALETTE(0, 0, 0);
   EXPECT_EQ(write_page->palette[1], 0xFF0000AAu);
-  SCREEN(0, 0, 0, 0, 0, 1);
-  PALETTE(3, 63, 1);
+  SCREEN(0, 0, 0, 0, 0, SCREEN_MODE);
+  PALETTE(3, 63, PALETTE_ENTRY);
   EXPECT_EQ(write_page->palette[3], palette_64[63]);
-  PALETTE(3, 64, 1);
-  EXPECT_EQ(take_error(), 5);
-  int32_t h = image_create(4, 4, 32, 1);
+  PALETTE(3, 64, PALETTE_ENTRY);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
+  int32_t h = image_create(4, 4, 32, IMAGE_MODE_GIVEN);
   select_dest(h);
-  PALETTE(1, 1, 1);
-  EXPECT_EQ(take_error(), 5);
+  PALETTE(1, 1, PALETTE_ENTRY);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
 }
 
 struct WidthCase {
@@ -258,7 +259,7 @@ TEST_F(Images, WidthRequests) {
   for (const WidthCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " WIDTH " << c.cols << "," << c.rows);
     screen_startup();
-    if (c.mode) SCREEN(c.mode, 0, 0, 0, 0, 1);
+    if (c.mode) SCREEN(c.mode, 0, 0, 0, 0, SCREEN_MODE);
     WIDTH(0, c.cols, c.rows, c.passed);
     EXPECT_EQ(take_error(), c.want_error);
     EXPECT_EQ(write_page->mode, c.want_mode);
@@ -268,17 +269,17 @@ TEST_F(Images, WidthRequests) {
   }
   // Pages of an 80 x 50 screen (8,000 bytes) all lie at 0xB8000 + page x 8,000.
   screen_startup();
-  WIDTH(0, 80, 50, 3);
+  WIDTH(0, 80, 50, WIDTH_COLUMNS | WIDTH_ROWS);
   EXPECT_EQ(image_slot(page_table_slot(7))->pixels, low_memory + 0xB8000 + 7 * 8000);
-  WIDTH(2, 132, 0, 1);
+  WIDTH(2, 132, 0, WIDTH_COLUMNS);
   EXPECT_EQ(printer_width, 132);
-  WIDTH(2, 256, 0, 1);
-  EXPECT_EQ(take_error(), 5);
+  WIDTH(2, 256, 0, WIDTH_COLUMNS);
+  EXPECT_EQ(take_error(), ERR_ILLEGAL_FUNCTION_CALL);
 
   // A 256-colour screen made from an image takes a new pixel size.
-  int32_t h = image_create(64, 32, 256, 1);
-  SCREEN(h, 0, 0, 0, 0, 1);
-  WIDTH(0, 20, 0, 1);
+  int32_t h = image_create(64, 32, 256, IMAGE_MODE_GIVEN);
+  SCREEN(h, 0, 0, 0, 0, SCREEN_MODE);
+  WIDTH(0, 20, 0, WIDTH_COLUMNS);
   EXPECT_EQ(take_error(), 0);
   EXPECT_EQ(write_page->width, 160);
   EXPECT_EQ(write_page->height, 32);
@@ -303,7 +304,7 @@ TEST_F(Images, TextWidthWithOneValue) {
     SCOPED_TRACE(testing::Message() << "WIDTH " << c.cols1 << "," << c.rows1 << " then "
                                     << c.cols2 << "," << c.rows2);
     screen_startup();
-    WIDTH(0, c.cols1, c.rows1, 3);
+    WIDTH(0, c.cols1, c.rows1, WIDTH_COLUMNS | WIDTH_ROWS);
     WIDTH(0, c.cols2, c.rows2, c.passed2);
     EXPECT_EQ(take_error(), 0);
     EXPECT_EQ(write_page->width, c.want_w);
@@ -316,14 +317,14 @@ TEST_F(Images, PageChangesAndGraphicsState) {
   screen12();
   write_page->view_x1 = 5;
   write_page->draw_scale = 3.0;
-  SCREEN(12, 0, 1, 1, 0, 1 | 4 | 8);  // write and show page 1
+  SCREEN(12, 0, 1, 1, 0, SCREEN_MODE | SCREEN_ACTIVE | SCREEN_VISUAL);  // write and show page 1
   EXPECT_EQ(take_error(), 0);
   RtImage* p1 = image_slot(page_table_slot(1));
   EXPECT_EQ(write_page, p1);
   EXPECT_EQ(display_page(), p1);
   EXPECT_EQ(p1->view_x1, 5);
   EXPECT_EQ(p1->draw_scale, 3.0);
-  SCREEN(0, 0, 0, 1, 0, 4 | 8);  // write page 0, show page 1
+  SCREEN(0, 0, 0, 1, 0, SCREEN_ACTIVE | SCREEN_VISUAL);  // write page 0, show page 1
   EXPECT_EQ(write_page_slot, page_table_slot(0));
   EXPECT_EQ(display_page(), p1);
 }

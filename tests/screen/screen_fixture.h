@@ -20,7 +20,7 @@ class ScreenTest : public ::testing::Test {
   }
   void TearDown() override { flags_reset(); }
 
-  static void screen12() { SCREEN(12, 0, 0, 0, 0, 1); }
+  static void screen12() { SCREEN(12, 0, 0, 0, 0, SCREEN_MODE); }
   static RtString* str(const std::string& s) {
     return string_from_bytes(s.data(), int32_t(s.size()));
   }

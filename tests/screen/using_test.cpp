@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/error_codes.h"
 #include "screen/text.h"
 #include "screen/using.h"
 #include "screen_fixture.h"
@@ -171,7 +172,7 @@ TEST_F(Using, StatementPrintsTheResult) {
   EXPECT_EQ(write_page->cursor_row, 2);
   // After an error the gathered text is printed without a line end; the error stays.
   print_using_statement(str("n=## s=##"), {1.0f, str("x")}, true);
-  EXPECT_EQ(pending_error.load(), 13);
+  EXPECT_EQ(pending_error.load(), ERR_TYPE_MISMATCH);
   take_error();
   EXPECT_EQ(screen_text_row(2), "n= 1 s=");
   EXPECT_EQ(write_page->cursor_row, 2);

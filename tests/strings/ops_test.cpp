@@ -1,5 +1,6 @@
 // String operations: results of the edge cases as tables, and which arguments are
 // consumed, handed back or edited in place.
+#include "frame/error_codes.h"
 #include "string_fixture.h"
 
 namespace {
@@ -227,7 +228,7 @@ TEST_F(StringTest, ChrAndAscErrors) {
 
 TEST_F(StringTest, OperationsDoNothingWhileAnErrorIsPending) {
   RtString* v = var("HELLO");
-  raise_error(5);
+  raise_error(ERR_ILLEGAL_FUNCTION_CALL);
   EXPECT_EQ(string_len(v), 0);
   EXPECT_EQ(string_left(v, 2)->len, 0);
   EXPECT_EQ(string_concat(v, v)->len, 0);

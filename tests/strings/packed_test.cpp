@@ -1,6 +1,7 @@
 // Numbers packed into strings and unpacked again.
 #include <cmath>
 
+#include "frame/error_codes.h"
 #include "string_fixture.h"
 #include "strings/packed.h"
 
@@ -53,7 +54,7 @@ TEST_F(StringTest, BitFields) {
   for (int32_t bad : {0, 64, -1}) {
     clear_errors();
     EXPECT_EQ(pack_bits(1, bad)->len, 0);
-    EXPECT_EQ(pending_error.load(), 5);
+    EXPECT_EQ(pending_error.load(), ERR_ILLEGAL_FUNCTION_CALL);
   }
 }
 
@@ -75,7 +76,7 @@ TEST_F(StringTest, ShortStringsAreError5) {
   for (const auto& c : cases) {
     clear_errors();
     EXPECT_EQ(c.unpack(temp(std::string(size_t(c.need - 1), '\x41'))), 0.0) << c.what;
-    EXPECT_EQ(pending_error.load(), 5) << c.what;
+    EXPECT_EQ(pending_error.load(), ERR_ILLEGAL_FUNCTION_CALL) << c.what;
   }
 }
 
@@ -100,9 +101,9 @@ TEST_F(StringTest, BinaryFloatingFormat) {
                 Bad{double(INFINITY), true}}) {
     clear_errors();
     EXPECT_EQ((b.single ? pack_single_mbf(float(b.x)) : pack_double_mbf(b.x))->len, 0) << b.x;
-    EXPECT_EQ(pending_error.load(), 5) << b.x;
+    EXPECT_EQ(pending_error.load(), ERR_ILLEGAL_FUNCTION_CALL) << b.x;
   }
   clear_errors();
   EXPECT_EQ(unpack_double_mbf(temp(bytes({1, 0, 0, 0, 0, 0, 0, 0x81}))), 0.0);  // low bits lost
-  EXPECT_EQ(pending_error.load(), 5);
+  EXPECT_EQ(pending_error.load(), ERR_ILLEGAL_FUNCTION_CALL);
 }

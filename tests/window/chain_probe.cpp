@@ -36,13 +36,13 @@ void chain_probe_main() {
   chain_receive();
   statement_end(10);
   if (command_line() == "send") {
-    SCREEN(12, 0, 0, 0, 0, 1);
-    COLOR(14, 1, 0, 3);
-    LOCATE(5, 10, 0, 0, 0, 3);
+    SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
+    COLOR(14, 1, 0, COLOR_FOREGROUND | COLOR_BACKGROUND);
+    LOCATE(5, 10, 0, 0, 0, LOCATE_ROW | LOCATE_COLUMN);
     print("Howl in the Hollow");
-    PALETTE(1, 0x2A0015, 1);
-    SCREEN(0, 0, 1, 0, 0, 4 | 8);
-    COLOR(3, 0, 0, 3);
+    PALETTE(1, 0x2A0015, PALETTE_ENTRY);
+    SCREEN(0, 0, 1, 0, 0, SCREEN_ACTIVE | SCREEN_VISUAL);
+    COLOR(3, 0, 0, COLOR_FOREGROUND | COLOR_BACKGROUND);
     print("second page");
     statement_end(20);
     write_result("sent.bin", chain_encode(platform_current_directory()));

@@ -62,7 +62,7 @@ void watch() {
 void probe_main() {
   uint32_t mark = string_mark();
   RtString* line = string_new(0, 0);
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   statement_end(10);
   say("ready");
   std::thread(watch).detach();

@@ -165,7 +165,7 @@ void end_wait() {
 }
 
 void probe_main() {
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   show("key probe");
   std::string mode = command_line().substr(0, command_line().find(' '));
   say("ready");

@@ -42,7 +42,7 @@ bool key_q() {
 }
 
 void probe_main() {
-  if (command_line() != "text") SCREEN(12, 0, 0, 0, 0, 1);
+  if (command_line() != "text") SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   uint32_t mark = string_mark();
   print_statement({string_literal("mouse probe")}, true);
   string_cleanup(mark, 0);

@@ -1,4 +1,4 @@
-// Process entry of the game.
+// Howl in the Hollow: the process entry.
 #include "game/game.h"
 #include "run/program.h"
 
