@@ -17,7 +17,13 @@ function(add_basic_program name source)
     COMMENT "Translating ${source}")
   add_executable(${name} ${generated})
   target_link_libraries(${name} PRIVATE howlrt)
+  # A jump target is written before every statement a handler may resume at, used or not.
+  target_compile_options(${name} PRIVATE -Wno-unused-label)
   if(BASIC_CONSOLE)
     target_compile_definitions(${name} PRIVATE HOWL_CONSOLE)
   endif()
 endfunction()
+
+# The compute benchmark's translated half (tools/bench_basic.sh compares it with the module
+# written by hand, bench_compute_hand).
+add_basic_program(bench_compute_basic ${CMAKE_SOURCE_DIR}/tools/bench_compute.bas CONSOLE)

@@ -87,6 +87,11 @@ BASIC_FLAGS=(-std=c++20 -O1 -w -I"$ROOT/src")
 
 # basic_runtime: builds the runtime library and the translator (quietly when up to date).
 basic_runtime() {
+  # Up to date when nothing under src/ or the build files is newer than the library.
+  if [ -f "$ROOT/build/libhowlrt.a" ] && [ -x "$ROOT/build/basic_translate" ] &&
+     [ -z "$(find "$ROOT/src" "$ROOT/cmake" "$ROOT/CMakeLists.txt" -newer "$ROOT/build/libhowlrt.a" -print -quit)" ]; then
+    return 0
+  fi
   ensure_packages "${BUILD_PACKAGES[@]}"
   cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   ninja -C "$ROOT/build" -j "$JOBS" howlrt basic_translate | grep -v "^ninja: no work" || true

@@ -239,15 +239,11 @@ RtString* own_argument(RtString* s) {
   if (!s->is_temp && !s->is_readonly) return s;
   RtString* copy = string_new(0, 0);
   string_assign(copy, s);
-  copy->field_binding = nullptr;
-  // Marked as the procedure's own: an empty low descriptor offset never names a copy, so
-  // release_argument tells copies by the mark kept here.
   return copy;
 }
 
-void release_argument(RtString*) {
-  // Copies made by own_argument stay in the main pool until the pool's own compaction;
-  // they are few (one per string argument given as a value) and small.
+void release_argument(RtString* owned, RtString* given) {
+  if (owned != given) string_free(owned);
 }
 
 RtString* string_result(RtString* s) {
@@ -297,7 +293,8 @@ void make_array(BasicArray& a, int32_t dimensions, va_list bounds) {
     }
   }
   if (error_pending()) return;
-  a.storage = a.strings ? string_array_new(0, int32_t(total - 1)) : array_new(0, int32_t(total - 1), 8);
+  a.storage = a.strings ? string_array_new(0, int32_t(total - 1))
+                        : array_new(0, int32_t(total - 1), a.element_size);
   a.dimensions = dimensions;
   for (int32_t d = 0; d < dimensions; d++) {
     a.lower[d] = lower[d];
@@ -389,7 +386,7 @@ int32_t array_index(BasicArray& a, int32_t count, const int32_t* indices) {
 void* array_slot(BasicArray& a, int32_t count, const int32_t* indices, int32_t size) {
   int32_t i = array_index(a, count, indices);
   if (i < 0) return nullptr;
-  return static_cast<uint8_t*>(a.storage->data) + int64_t(i) * 8 + 0 * size;
+  return static_cast<uint8_t*>(a.storage->data) + int64_t(i) * size;
 }
 
 RtString* string_element_at(BasicArray& a, int32_t count, const int32_t* indices) {

@@ -6,14 +6,20 @@
 #include <cstdint>
 #include <utility>
 
+#include "display/display.h"
 #include "files/files.h"
 #include "frame/error_codes.h"
 #include "frame/errors.h"
+#include "frame/events.h"
 #include "frame/flags.h"
+#include "frame/random.h"
 #include "frame/timers.h"
 #include "frame/type_words.h"
 #include "frame/vars.h"
+#include "graphics/graphics.h"
+#include "input/keyboard.h"
 #include "input/line_input.h"
+#include "input/mouse.h"
 #include "input/timing.h"
 #include "run/chain.h"
 #include "run/program.h"
@@ -22,6 +28,7 @@
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "screen/using.h"
+#include "strings/data.h"
 #include "strings/number_text.h"
 #include "strings/packed.h"
 #include "strings/string_vars.h"
@@ -150,15 +157,22 @@ inline RtString* number_item(int16_t v) { return number_item(int32_t(v)); }
 RtString* string_of(int32_t n, double code);   // STRING$(n, code)
 RtString* string_of(int32_t n, RtString* text);  // STRING$(n, text$): its first character
 double string_value(RtString* s);   // VAL
-RtString* hex_text(int32_t v);      // HEX$
+RtString* hex_text(int32_t v);      // HEX$ of a LONG: up to 8 digits
 RtString* octal_text(int32_t v);    // OCT$
+// An INTEGER gives its 16 bits (HEX$(-1) is "FFFF"); other numbers are rounded to LONG.
+inline RtString* hex_text(int16_t v) { return hex_text(int32_t(uint16_t(v))); }
+inline RtString* octal_text(int16_t v) { return octal_text(int32_t(uint16_t(v))); }
+inline RtString* hex_text(float v) { return hex_text(to_long(v)); }
+inline RtString* hex_text(double v) { return hex_text(to_long(v)); }
+inline RtString* octal_text(float v) { return octal_text(to_long(v)); }
+inline RtString* octal_text(double v) { return octal_text(to_long(v)); }
 RtString* date_text();              // DATE$: mm-dd-yyyy
 RtString* time_text();              // TIME$: hh:mm:ss
 void string_swap(RtString* a, RtString* b);
 // A string argument given as a value (a temp) becomes a permanent copy the procedure owns;
 // release_argument frees such a copy when the procedure returns.
 RtString* own_argument(RtString* s);
-void release_argument(RtString* s);
+void release_argument(RtString* owned, RtString* given);
 RtString* string_result(RtString* s);  // the value of a string DEF FN, as a temp
 // TAB(n) and SPC(n) of PRINT.
 void print_tab(int32_t column);
@@ -170,6 +184,7 @@ void print_spc(int32_t count);
 // each dimension it is used with.
 struct BasicArray {
   bool strings = false;
+  int32_t element_size = 8;  // bytes: 2 INTEGER, 4 LONG and SINGLE, 8 DOUBLE and strings
   RtArray* storage = nullptr;
   int32_t dimensions = 0;
   int32_t lower[8] = {};
@@ -186,6 +201,20 @@ int32_t array_ubound(const BasicArray& a, int32_t dimension);
 int32_t array_index(BasicArray& a, int32_t count, const int32_t* indices);
 void* array_slot(BasicArray& a, int32_t count, const int32_t* indices, int32_t size);
 
+// One index: the usual case, checked here without a call.
+template <class T>
+inline T& array_element(BasicArray& a, int32_t index) {
+  int32_t offset = index - a.lower[0];
+  if (a.dimensions == 1 && uint32_t(offset) < uint32_t(a.count[0]))
+    return static_cast<T*>(a.storage->data)[offset];
+  static T scratch;
+  void* slot = array_slot(a, 1, &index, int32_t(sizeof(T)));
+  if (!slot) {
+    scratch = 0;
+    return scratch;
+  }
+  return *static_cast<T*>(slot);
+}
 template <class T, class... I>
 inline T& array_element(BasicArray& a, I... index) {
   static T scratch;

@@ -36,6 +36,7 @@ struct Expr {
   std::string record;         // the TYPE name of a record value ("" otherwise)
   std::vector<ExprP> args;
   bool empty_parens = false;  // a() in a parameter list: the whole array
+  bool parenthesized = false; // (a): a value, never a reference
   // Checking pass results for variables
   int32_t symbol = -1;        // index into the procedure's or module's symbol table
   bool module_symbol = false;
@@ -47,7 +48,7 @@ enum class StmtKind : uint8_t {
   label, assign, print, print_using, if_, for_, while_, do_, select, goto_, gosub, return_,
   on_goto, on_gosub, end, stop, system, exit_, call, dim, redim, erase, const_, swap, input,
   line_input, data, read, restore, on_error, resume, error, generic, mid_assign, randomize,
-  write, noop, def_fn, on_timer, on_key, timer_switch, key_switch, option_base
+  write, noop, open, close, graphics, def_fn, on_timer, on_key, timer_switch, key_switch, option_base
 };
 
 struct Stmt;
@@ -107,6 +108,8 @@ struct Stmt {
   bool until = false;         // DO condition is UNTIL
   bool shared = false;        // DIM SHARED
   int32_t file = 0;           // 1 when the statement has a #file argument (args[0])
+  int32_t flags = 0;          // graphics statements: which parts were written
+  int32_t kind_code = 0;      // LINE: 0 line, 1 B, 2 BF
   int32_t end_line = 0;       // NEXT, WEND, LOOP: the number of the closing statement's line
   int32_t id = 0;             // unique number of the statement within its procedure
   std::vector<std::string> passed_names;  // generic statements: which optional args exist

@@ -244,7 +244,7 @@ struct Checker {
       if ((want == Type::string) != (a.type == Type::string))
         fail(a.pos, "type mismatch: argument " + std::to_string(i + 1) + " of " + p.name);
       // A variable of another numeric type cannot be passed by reference.
-      bool is_reference = a.kind == ExprKind::variable && !a.is_function && a.symbol >= 0 && !symbol_of(a).is_const;
+      bool is_reference = a.kind == ExprKind::variable && !a.parenthesized && !a.is_function && a.symbol >= 0 && !symbol_of(a).is_const;
       if (is_reference && !prm.by_value && !p.is_def_fn && a.type != want)
         fail(a.pos, "type mismatch: argument " + std::to_string(i + 1) + " of " + p.name + " is passed by reference");
     }
@@ -531,6 +531,42 @@ struct Checker {
         variable(*s.args[0], true);
         if (s.args[0]->type != Type::string || s.args[3]->type != Type::string) fail(s.pos, "type mismatch: MID$ works on strings");
         return;
+      case StmtKind::open:
+        for (size_t i = 0; i < s.args.size(); i++) {
+          expr(*s.args[i]);
+          bool want_string = s.name == "short" ? (i == 0 || i == 2) : i == 0;
+          if ((s.args[i]->type == Type::string) != want_string)
+            fail(s.args[i]->pos, std::string("type mismatch: OPEN needs ") + (want_string ? "a string" : "a number") + " here");
+        }
+        return;
+      case StmtKind::close:
+        for (auto& a : s.args) numeric(*a, "a file number");
+        return;
+      case StmtKind::on_timer:
+      case StmtKind::on_key: {
+        for (auto& a : s.args) numeric(*a, "the argument");
+        if (info != &out.main) fail(s.pos, "ON TIMER and ON KEY belong in the main module");
+        label_target(s.targets[0], s.target_pos[0]);
+        bool known = false;
+        for (auto& h : out.event_handlers)
+          if (h == s.targets[0]) known = true;
+        if (!known) out.event_handlers.push_back(s.targets[0]);
+        return;
+      }
+      case StmtKind::key_switch:
+        numeric(*s.args[0], "the key number");
+        return;
+      case StmtKind::graphics:
+        for (auto& a : s.args)
+          if (a) numeric(*a, "a graphics argument");
+        return;
+      case StmtKind::write:
+        for (size_t i = 0; i < s.args.size(); i++)
+          if (s.args[i]) {
+            expr(*s.args[i]);
+            if (i == 0 && s.file && !is_numeric(s.args[i]->type)) fail(s.args[i]->pos, "type mismatch: the file number is a number");
+          }
+        return;
       case StmtKind::generic: {
         const Operation* op = find_statement(s.name);
         for (auto& a : s.args)
@@ -606,7 +642,9 @@ struct Checker {
       }
       if (exists && s.kind == StmtKind::dim && !(array && info->symbols[info->by_name[key]].dimensions == 0 && false)) {
         const Symbol& old = info->symbols[info->by_name[key]];
-        if (!array || old.dimensions != 0) fail(d.pos, (array ? "array " : "variable ") + d.name + " is already defined");
+        if (!array) fail(d.pos, "variable " + d.name + " is already defined");
+        if (old.dimensions != 0 && old.dimensions != int32_t(d.bounds.size()))
+          fail(d.pos, "array " + d.name + " has " + std::to_string(old.dimensions) + " dimension(s)");
       }
       if (!exists) {
         Symbol sym;

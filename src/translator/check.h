@@ -45,6 +45,7 @@ struct CheckedProgram {
   std::map<std::string, int32_t> proc_index; // upper-case name without FN -> index
   bool traps_errors = false;
   int32_t option_base = 0;
+  std::vector<std::string> event_handlers;  // ON TIMER / ON KEY GOSUB labels, numbered from 1
 };
 
 CheckedProgram check(Program& program);

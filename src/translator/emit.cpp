@@ -59,6 +59,58 @@ struct Emitter {
   std::vector<Loop> loops;
   std::vector<std::string> exit_labels_used;
   std::vector<std::string> handlers;  // ON ERROR GOTO targets, numbered from 1
+  bool uses_return_dispatch = false;
+  bool in_event_handler = false;
+
+  // ON TIMER and ON KEY handlers: the main module's statements from the handler's label to
+  // its RETURN, as a function the statement check runs.
+  void event_handler(const std::string& label, int32_t id) {
+    const Block& body = cp.main.proc->body;
+    size_t at = body.size();
+    for (size_t i = 0; i < body.size(); i++)
+      if (body[i]->kind == StmtKind::label && body[i]->name == label) at = i;
+    if (at == body.size()) fail(cp.main.proc->pos, "the handler " + label + " must be a label of the main module outside any block");
+    std::string saved = out;
+    out.clear();
+    locals.clear();
+    info = &cp.main;
+    targeted.clear();
+    in_event_handler = true;
+    indent = 1;
+    bool returned = false;
+    for (size_t i = at + 1; i < body.size() && !returned; i++) {
+      statement(*body[i]);
+      returned = body[i]->kind == StmtKind::return_;
+    }
+    if (!returned) fail(body[at]->pos, "the handler " + label + " has no RETURN");
+    in_event_handler = false;
+    std::string text = out;
+    out = saved;
+    indent = 0;
+    line("void event_handler_" + std::to_string(id) + "() {");
+    indent = 1;
+    line("const uint32_t mark = string_mark();");
+    std::vector<int32_t> all;
+    for (size_t i = 0; i < cp.main.symbols.size(); i++) all.push_back(int32_t(i));
+    bind_module_symbols(all);
+    for (auto& l : locals) line(l);
+    out += text;
+    indent = 0;
+    line("}");
+    out += "\n";
+  }
+
+  // The dispatch of RETURN: back to the statement after the GOSUB that pushed the code.
+  void return_dispatch() {
+    if (!uses_return_dispatch) return;
+    out += "return_to_call_site:\n";
+    line("switch (return_point_pop()) {");
+    for (auto* site : info->gosubs)
+      line("  case " + std::to_string(return_codes[site]) + ": goto return_" + std::to_string(return_codes[site]) + ";");
+    line("  default: break;");
+    line("}");
+    line("program_end();");
+  }
   std::set<std::string> targeted;  // labels some statement of the procedure jumps to
   bool leaves_early = false;       // EXIT SUB/FUNCTION/DEF: the procedure needs its exit
 
@@ -152,7 +204,7 @@ struct Emitter {
         text += sym(a).cpp_name;
         continue;
       }
-      bool reference = a.kind == ExprKind::variable && !a.is_function && a.symbol >= 0 && !sym(a).is_const;
+      bool reference = a.kind == ExprKind::variable && !a.parenthesized && !a.is_function && a.symbol >= 0 && !sym(a).is_const;
       if (prm.type == Type::string) {
         text += expr(a);
         if (!reference) temps = true;
@@ -161,7 +213,8 @@ struct Emitter {
       } else if (reference) {
         text += a.args.empty() ? sym(a).cpp_name : element(a);
       } else {
-        text += "copy_of(" + expr_as(a, prm.type) + ")";
+        std::string t = cpp_type(prm.type);
+        text += "copy_of<" + t + ">(" + t + "(" + expr_as(a, prm.type) + "))";
       }
     }
     return text;
@@ -271,7 +324,11 @@ struct Emitter {
       case 's': return expr_as(a, Type::single);
       case 'd': return expr_as(a, Type::double_);
       case 'a': return a.type == Type::string ? expr(a) : expr_as(a, Type::double_);
-      default: return expr(a);
+      default:
+        // A literal goes to the runtime's overloads in its own type.
+        if (a.kind == ExprKind::number && (a.type == Type::integer || a.type == Type::long_))
+          return std::string(cpp_type(a.type)) + "(" + expr(a) + ")";
+        return expr(a);
     }
   }
   static std::string fill(const char* pattern, const std::vector<std::string>& args, int32_t passed) {
@@ -319,6 +376,10 @@ struct Emitter {
     }
     std::string check = temps ? "statement_end_temps_trapped(mark, " + n + ")" : "statement_end_trapped(" + n + ")";
     temps = false;
+    if (in_event_handler) {
+      line("if (" + check + ") return;");
+      return;
+    }
     if (info != &cp.main) {
       leaves_early = true;
       line("if (" + check + ") goto leave_procedure;");
@@ -367,8 +428,11 @@ struct Emitter {
 
   void statement(const Stmt& s) {
     temps = false;
-    if (info == &cp.main && s.kind != StmtKind::label) last_line = s.line;
-    if (trapping() && info == &cp.main && simple(s)) out += "retry_" + std::to_string(s.id) + ":;\n";
+    if (info == &cp.main && s.kind != StmtKind::label && !in_event_handler) last_line = s.line;
+    if (in_event_handler && (s.kind == StmtKind::goto_ || s.kind == StmtKind::gosub || s.kind == StmtKind::on_goto ||
+                             s.kind == StmtKind::on_gosub || s.kind == StmtKind::resume))
+      fail(s.pos, "an ON TIMER or ON KEY handler runs from its label to its RETURN without jumps");
+    if (trapping() && info == &cp.main && simple(s) && !in_event_handler) out += "retry_" + std::to_string(s.id) + ":;\n";
     switch (s.kind) {
       case StmtKind::label:
         if (targeted.count(s.name)) out += label_name(s.name) + ":;\n";
@@ -405,22 +469,24 @@ struct Emitter {
         out += "return_" + std::to_string(code) + ":\n";
         return end_statement(s);
       }
-      case StmtKind::return_: {
-        std::string cases;
-        line("switch (return_point_pop()) {");
-        indent++;
-        for (auto* site : info->gosubs) {
-          int32_t code = return_codes[site];
-          line("case " + std::to_string(code) + ": " + (s.targets.empty() ? "goto return_" + std::to_string(code) : "break") + ";");
+      case StmtKind::return_:
+        if (in_event_handler) {
+          if (!s.targets.empty()) fail(s.pos, "RETURN line cannot end an ON TIMER or ON KEY handler");
+          end_statement(s);
+          line("return;");
+          return;
         }
-        line("default: break;");
-        indent--;
-        line("}");
-        if (!s.targets.empty()) {
+        // Every RETURN of the procedure shares one dispatch over its GOSUB sites; with no
+        // call waiting, the pop raises "RETURN without GOSUB" and the program goes on.
+        if (s.targets.empty()) {
+          uses_return_dispatch = true;
+          line("if (return_point_depth() > 0) goto return_to_call_site;");
+          line("return_point_pop();");
+        } else {
+          line("return_point_pop();");
           line("if (!error_pending()) goto " + label_name(s.targets[0]) + ";");
         }
         return end_statement(s);
-      }
       case StmtKind::on_goto:
       case StmtKind::on_gosub: {
         bool go_sub = s.kind == StmtKind::on_gosub;
@@ -506,6 +572,68 @@ struct Emitter {
         line("string_mid_assign(" + target(*s.args[0]) + ", " + expr_as(*s.args[1], Type::long_) + ", " + len + ", " + expr(*s.args[3]) + ", " + (s.args[2] ? "1" : "0") + ");");
         return end_statement(s);
       }
+      case StmtKind::open: {
+        temps = true;
+        if (s.name == "short") {
+          std::string length = s.args.size() > 3 ? "int64_t(" + expr_as(*s.args[3], Type::long_) + "), 1" : "0, 0";
+          line("OPEN_SHORT(" + expr(*s.args[0]) + ", " + expr_as(*s.args[1], Type::long_) + ", " + expr(*s.args[2]) + ", " + length + ");");
+        } else {
+          std::string length = s.args.size() > 2 ? "int64_t(" + expr_as(*s.args[2], Type::long_) + "), 1" : "0, 0";
+          line("OPEN(" + expr(*s.args[0]) + ", " + s.passed_names[0] + ", " + s.passed_names[1] + ", " + s.passed_names[2] + ", " + expr_as(*s.args[1], Type::long_) + ", " + length + ");");
+        }
+        return end_statement(s);
+      }
+      case StmtKind::on_timer:
+      case StmtKind::on_key: {
+        int32_t id = 0;
+        for (size_t i = 0; i < cp.event_handlers.size(); i++)
+          if (cp.event_handlers[i] == s.targets[0]) id = int32_t(i + 1);
+        if (s.kind == StmtKind::on_timer) {
+          if (s.args.size() > 1) line("on_timer(" + expr_as(*s.args[0], Type::long_) + ", " + expr_as(*s.args[1], Type::double_) + ", " + std::to_string(id) + ", 0, 0);");
+          else line("on_timer(0, " + expr_as(*s.args[0], Type::double_) + ", " + std::to_string(id) + ", 0, 0);");
+        } else {
+          line("ON_KEY(" + expr_as(*s.args[0], Type::long_) + ", " + std::to_string(id) + ", 0, 0);");
+        }
+        return end_statement(s);
+      }
+      case StmtKind::key_switch: {
+        std::string action = s.name == "ON" ? "KEY_TRAP_ON" : s.name == "OFF" ? "KEY_TRAP_OFF" : "KEY_TRAP_STOP";
+        line("KEY_switch(" + expr_as(*s.args[0], Type::long_) + ", " + action + ");");
+        return end_statement(s);
+      }
+      case StmtKind::graphics: {
+        auto arg = [&](size_t i, Type t) { return i < s.args.size() && s.args[i] ? expr_as(*s.args[i], t) : std::string("0"); };
+        auto colour = [&](size_t i) { return i < s.args.size() && s.args[i] ? "uint32_t(" + expr_as(*s.args[i], Type::long_) + ")" : std::string("0"); };
+        std::string f = std::to_string(s.flags);
+        if (s.name == "PSET" || s.name == "PRESET")
+          line(s.name + "(" + arg(0, Type::single) + ", " + arg(1, Type::single) + ", " + colour(2) + ", " + f + ");");
+        else if (s.name == "LINE")
+          line("LINE(" + arg(0, Type::single) + ", " + arg(1, Type::single) + ", " + arg(2, Type::single) + ", " + arg(3, Type::single) + ", " + colour(4) + ", " + std::to_string(s.kind_code) + ", " + colour(5) + ", " + f + ");");
+        else if (s.name == "CIRCLE")
+          line("CIRCLE(" + arg(0, Type::double_) + ", " + arg(1, Type::double_) + ", " + arg(2, Type::double_) + ", " + colour(3) + ", " + arg(4, Type::double_) + ", " + arg(5, Type::double_) + ", " + arg(6, Type::double_) + ", " + f + ");");
+        else if (s.name == "PAINT")
+          line("PAINT(" + arg(0, Type::single) + ", " + arg(1, Type::single) + ", " + colour(2) + ", " + colour(3) + ", " + f + ");");
+        else if (s.name == "VIEW")
+          line("VIEW(" + arg(0, Type::long_) + ", " + arg(1, Type::long_) + ", " + arg(2, Type::long_) + ", " + arg(3, Type::long_) + ", " + colour(4) + ", " + colour(5) + ", " + f + ");");
+        else
+          line("WINDOW(" + arg(0, Type::single) + ", " + arg(1, Type::single) + ", " + arg(2, Type::single) + ", " + arg(3, Type::single) + ", " + f + ");");
+        return end_statement(s);
+      }
+      case StmtKind::close:
+        if (s.args.empty()) line("CLOSE(0, 0);");
+        for (auto& a : s.args) line("CLOSE(" + expr_as(*a, Type::long_) + ", 1);");
+        return end_statement(s);
+      case StmtKind::write: {
+        temps = true;
+        std::string list;
+        for (size_t i = 1; i < s.args.size(); i++) {
+          const Expr& a = *s.args[i];
+          list += std::string(i > 1 ? ", " : "") + "{" + (a.type == Type::string ? expr(a) + ", true" : "number_text(" + expr(a) + "), false") + "}";
+        }
+        if (s.file) line("WRITE_FILE(" + expr_as(*s.args[0], Type::long_) + ", {" + list + "});");
+        else line("WRITE_statement({" + list + "});");
+        return end_statement(s);
+      }
       case StmtKind::generic: {
         const Operation* op = find_statement(s.name);
         const OperationForm* form = nullptr;
@@ -577,8 +705,8 @@ struct Emitter {
       print_items(s, pieces);
       std::string list;
       for (size_t i = 0; i < pieces.size(); i++) list += (i ? ", " : "") + pieces[i];
-      if (s.file) line("print_file(" + file + ", {" + list + "}, " + (s.flag ? "false" : "true") + ");");
-      else line("print_statement({" + list + "}, " + (s.flag ? "false" : "true") + ");");
+      if (s.file) return print_file(s, file);
+      line("print_statement({" + list + "}, " + (s.flag ? "false" : "true") + ");");
       return end_statement(s);
     }
     // TAB and SPC depend on the cursor: the items go out one by one.
@@ -595,6 +723,26 @@ struct Emitter {
     if (!s.flag) line("print_line_end();");
     end_statement(s);
   }
+  // PRINT #n: each item with its space (numbers), zone (a comma after it) and line end.
+  void print_file(const Stmt& s, const std::string& file) {
+    temps = true;
+    if (s.items.empty()) line("PRINT_FILE(" + file + ", literal(\"\"), 0, 0, 1);");
+    for (size_t i = 0; i < s.items.size(); i++) {
+      const PrintItem& item = s.items[i];
+      bool last = i + 1 == s.items.size();
+      std::string end = last && !s.flag ? "1" : "0";
+      std::string zone = item.sep == ',' ? "1" : "0";
+      if (!item.value) {
+        line("PRINT_FILE(" + file + ", literal(\"\"), 0, " + zone + ", " + end + ");");
+      } else if (item.value->type == Type::string) {
+        line("PRINT_FILE(" + file + ", " + expr(*item.value) + ", 0, " + zone + ", " + end + ");");
+      } else {
+        line("PRINT_FILE(" + file + ", number_text(" + expr(*item.value) + "), 1, " + zone + ", " + end + ");");
+      }
+    }
+    end_statement(s);
+  }
+
   void print_using(const Stmt& s) {
     temps = true;
     std::string format = expr(*s.args.back());
@@ -610,6 +758,20 @@ struct Emitter {
   }
 
   void input(const Stmt& s) {
+    if (s.file) {
+      std::string file = expr_as(*s.args[0], Type::long_);
+      for (size_t i = 1; i < s.args.size(); i++) {
+        const Expr& a = *s.args[i];
+        if (s.kind == StmtKind::line_input) {
+          line("LINE_INPUT_FILE(" + file + ", " + target(a) + ");");
+          continue;
+        }
+        std::string where = a.type == Type::string ? target(a) : "&" + target(a);
+        line("INPUT_FILE(" + file + ", " + where + ", " + type_word(a.type) + ");");
+      }
+      temps = true;
+      return end_statement(s);
+    }
     std::string prompt;
     if (s.kind == StmtKind::input) {
       if (s.shared) prompt = s.name + (s.passed_names.empty() ? "? " : "");
@@ -634,6 +796,16 @@ struct Emitter {
     line("line_input(" + std::to_string(s.args.size() - 1) + ", " + (s.until ? "0" : "1") + ");");
     temps = true;
     end_statement(s);
+  }
+
+  static std::string type_word(Type t) {
+    switch (t) {
+      case Type::integer: return "TYPE_INTEGER";
+      case Type::long_: return "TYPE_LONG";
+      case Type::single: return "TYPE_SINGLE";
+      case Type::double_: return "TYPE_DOUBLE";
+      default: return "TYPE_STRING";
+    }
   }
 
   void if_statement(const Stmt& s) {
@@ -673,7 +845,8 @@ struct Emitter {
       step = "for_step_" + id;
       locals.push_back(std::string(cpp_type(t)) + " " + step + " = 0;");
     }
-    bool down = constant_step && has_step && s.args[3]->kind == ExprKind::unary;
+    bool down = constant_step && has_step &&
+                (s.args[3]->kind == ExprKind::unary || (s.args[3]->kind == ExprKind::number && s.args[3]->value < 0));
     std::string test = constant_step ? (down ? var + " >= " + limit : var + " <= " + limit)
                                      : "(" + step + " >= 0 ? " + var + " <= " + limit + " : " + var + " >= " + limit + ")";
     std::string advance;
@@ -809,10 +982,12 @@ struct Emitter {
 
 
   // Locals carved on entry, as the scope protocol carves them.
-  void carve(const Symbol& s, std::vector<std::string>& string_locals) {
-    if (s.is_param || s.is_const) return;
+  void carve(const Symbol& symbol, std::vector<std::string>& string_locals) {
+    if (symbol.is_param || symbol.is_const) return;
+    Symbol s = symbol;
+    if (info->proc && info->proc->is_static) s.is_static = true;
     if (s.is_array) {
-      line(std::string(s.is_static ? "static " : "") + "BasicArray " + s.cpp_name + "{" + (s.type == Type::string ? "true" : "false") + "};");
+      line(std::string(s.is_static ? "static " : "") + "BasicArray " + s.cpp_name + array_init(s.type) + ";");
       return;
     }
     if (s.is_static) {
@@ -830,6 +1005,15 @@ struct Emitter {
         string_locals.push_back(s.cpp_name);
         break;
       default: break;
+    }
+  }
+
+  static std::string array_init(Type t) {
+    switch (t) {
+      case Type::string: return "{true, 8}";
+      case Type::integer: return "{false, 2}";
+      case Type::double_: return "{false, 8}";
+      default: return "{false, 4}";
     }
   }
 
@@ -865,6 +1049,7 @@ struct Emitter {
     indent = 1;
     targeted.clear();
     leaves_early = false;
+    uses_return_dispatch = false;
     collect_targets(p.proc->body);
     block(p.proc->body);
     std::string body = out;
@@ -898,6 +1083,7 @@ struct Emitter {
     for (size_t i = 0; i < p.proc->params.size(); i++) {
       const Symbol& s = p.symbols[i];
       if (s.type == Type::string && !s.is_array) {
+        line("RtString* const " + s.cpp_name + "_given = " + s.cpp_name + ";");
         line(s.cpp_name + " = own_argument(" + s.cpp_name + ");");
       }
     }
@@ -918,15 +1104,21 @@ struct Emitter {
     for (size_t i = 0; i < string_locals.size(); i++) list += (i ? ", " : "") + string_locals[i];
     if (!string_locals.empty()) line("RtString* const string_locals[] = {" + list + "};");
     out += body;
+    if (uses_return_dispatch) {
+      line("goto leave_procedure;");
+      leaves_early = true;
+      return_dispatch();
+    }
     if (leaves_early) out += "leave_procedure:\n";
     // String parameters that were copies go with the procedure.
     for (size_t i = 0; i < p.proc->params.size(); i++) {
       const Symbol& s = p.symbols[i];
-      if (s.type == Type::string && !s.is_array) line("release_argument(" + s.cpp_name + ");");
+      if (s.type == Type::string && !s.is_array) line("release_argument(" + s.cpp_name + ", " + s.cpp_name + "_given);");
     }
     if (p.proc->is_function && p.proc->result == Type::string) {
-      line("string_make_temp(result);");
+      // The result outlives the scope and becomes the caller's temp.
       line("scope_leave(scope, " + std::string(string_locals.empty() ? "nullptr, 0" : "string_locals, " + std::to_string(string_locals.size())) + ");");
+      line("string_make_temp(result);");
       line("return result;");
     } else {
       line("scope_leave(scope, " + std::string(string_locals.empty() ? "nullptr, 0" : "string_locals, " + std::to_string(string_locals.size())) + ");");
@@ -947,7 +1139,7 @@ struct Emitter {
     indent = 1;
     for (const Symbol& s : m.symbols) {
       if (s.is_const) continue;
-      if (s.is_array) line("BasicArray " + s.cpp_name + "{" + (s.type == Type::string ? "true" : "false") + "};");
+      if (s.is_array) line("BasicArray " + s.cpp_name + array_init(s.type) + ";");
       else if (s.type == Type::string) line("RtString* " + s.cpp_name + " = nullptr;");
       else line(std::string(cpp_type(s.type)) + "* " + s.cpp_name + " = nullptr;");
     }
@@ -997,6 +1189,19 @@ std::string emit_module(CheckedProgram& cp, const EmitOptions& options) {
     em.indent = 0;
     em.procedure(p);
   }
+  // ON TIMER and ON KEY handlers, and the call the statement check makes to run one.
+  for (size_t i = 0; i < cp.event_handlers.size(); i++) em.event_handler(cp.event_handlers[i], int32_t(i + 1));
+  if (!cp.event_handlers.empty()) {
+    em.indent = 0;
+    em.line("void run_event_handler(int handler, int32_t, int32_t) {");
+    em.line("  switch (handler) {");
+    for (size_t i = 0; i < cp.event_handlers.size(); i++)
+      em.line("    case " + std::to_string(i + 1) + ": event_handler_" + std::to_string(i + 1) + "(); break;");
+    em.line("    default: break;");
+    em.line("  }");
+    em.line("}");
+    o += "\n";
+  }
   // The prologue: division-by-zero handler, the module's scope and variables, DATA, chain.
   em.indent = 0;
   em.line("void module_prologue() {");
@@ -1014,6 +1219,7 @@ std::string emit_module(CheckedProgram& cp, const EmitOptions& options) {
   }
   if (cp.option_base) em.line("array_default_base = " + std::to_string(cp.option_base) + ";");
   if (!cp.program->data_items.empty()) em.line("data_install(DATA_ITEMS, " + std::to_string(cp.program->data_items.size()) + ");");
+  if (!cp.event_handlers.empty()) em.line("events_set_handler_call(run_event_handler);");
   em.line("chain_receive();");
   em.indent = 0;
   em.line("}");
@@ -1041,6 +1247,8 @@ std::string emit_module(CheckedProgram& cp, const EmitOptions& options) {
     em.line("statement_end(" + std::to_string(em.last_line) + ");");
   }
   em.line("program_end();");
+  em.info = &cp.main;
+  em.return_dispatch();
   if (cp.traps_errors) {
     // The handler, and the ways back from it.
     o += "error_trap:\n";

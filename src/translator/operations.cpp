@@ -21,7 +21,6 @@ const std::vector<Operation> TABLE = {
     {"EXP", true, 'f', {{"n", "basic_exp({0})"}}},
     {"RND", true, 's', {{"", "RND()"}, {"s", "RND({0})"}}},
     {"TIMER", true, 's', {{"", "float(TIMER(0, 0))"}}},
-    {"PEEK", true, 'i', {{"i", "PEEK({0})"}}},
     {"PMAP", true, 's', {{"si", "PMAP({0}, {1})"}}},
     {"POINT", true, 'd', {{"d", "POINT(double({0}))"}, {"ss", "POINT(float({0}), float({1}))"}}},
     // ---- Strings ----
@@ -40,8 +39,8 @@ const std::vector<Operation> TABLE = {
     {"ASC", true, 'i', {{"$", "string_asc({0})"}}},
     {"STR$", true, '$', {{"n", "number_text({0})"}}},
     {"VAL", true, 'd', {{"$", "string_value({0})"}}},
-    {"HEX$", true, '$', {{"i", "hex_text({0})"}}},
-    {"OCT$", true, '$', {{"i", "octal_text({0})"}}},
+    {"HEX$", true, '$', {{"n", "hex_text({0})"}}},
+    {"OCT$", true, '$', {{"n", "octal_text({0})"}}},
     {"MKI$", true, '$', {{"i", "pack_int16({0})"}}},
     {"MKL$", true, '$', {{"i", "pack_int32({0})"}}},
     {"MKS$", true, '$', {{"s", "pack_single({0})"}}},
@@ -55,6 +54,7 @@ const std::vector<Operation> TABLE = {
     {"COMMAND$", true, '$', {{"", "COMMAND()"}}},
     // ---- Keyboard, screen and files ----
     {"INKEY$", true, '$', {{"", "INKEY()"}}},
+    {"INPUT$", true, '$', {{"i", "INPUT_STRING({0}, 0, 0)"}, {"ii", "INPUT_STRING({0}, {1}, 1)"}}},
     {"POS", true, 'i', {{"i", "POS({0})"}}},
     {"CSRLIN", true, 'i', {{"", "CSRLIN()"}}},
     {"FREEFILE", true, 'i', {{"", "FREEFILE()"}}},
@@ -72,10 +72,9 @@ const std::vector<Operation> TABLE = {
     {"PALETTE", false, 0, {{"ii", "PALETTE({0}, {1}, {p} ? 1 : 0)"}}},
     {"VIEW PRINT", false, 0, {{"ii", "VIEW_PRINT({0}, {1}, {p})"}}},
     {"SLEEP", false, 0, {{"i", "SLEEP({0}, {p})"}}},
-    {"POKE", false, 0, {{"ii", "POKE({0}, {1})"}}},
-    {"DEF SEG", false, 0, {{"i", "DEF_SEG({0}, {p})"}}},
     {"CLOSE", false, 0, {{"i", "CLOSE({0}, {p})"}}},
     {"KILL", false, 0, {{"$", "KILL({0})"}}},
+    {"DRAW", false, 0, {{"$", "DRAW({0})"}}},
     {"CHAIN", false, 0, {{"$", "chain_send({0})"}}},
     {"BEEP", false, 0, {{"", "print_text(literal(\"\\007\"), 0)"}}},
     {"TIMER ON", false, 0, {{"", "timer_on(0)"}}},
@@ -87,8 +86,8 @@ const std::vector<Operation> TABLE = {
     {"FRAME_LIMIT", false, 0, {{"d", "frame_limit({0})"}}},
     {"DELAY", false, 0, {{"d", "delay_for({0})"}}},
     {"NEXT_KEY_HIT", true, 'l', {{"", "next_key_hit()"}}},
-    {"MOUSE_X", true, 'i', {{"", "mouse_x()"}}},
-    {"MOUSE_Y", true, 'i', {{"", "mouse_y()"}}},
+    {"MOUSE_X", true, 's', {{"", "mouse_x()"}}},
+    {"MOUSE_Y", true, 's', {{"", "mouse_y()"}}},
 };
 
 const Operation* find(const std::string& name, bool function) {

@@ -9,6 +9,7 @@
 namespace {
 
 struct Parser {
+  Parser(const SourceFile& f, const std::vector<Token>& t) : file(f), toks(t) {}
   const SourceFile& file;
   const std::vector<Token>& toks;
   size_t at = 0;
@@ -292,6 +293,7 @@ struct Parser {
       ExprP e = expression();
       leave();
       expect_op(")");
+      e->parenthesized = true;
       return e;
     }
     if (t.kind == Tok::name) {
@@ -300,7 +302,24 @@ struct Parser {
       argument_list(*e, true);
       return members(std::move(e));
     }
+    if (t.kind == Tok::keyword && t.text == "INPUT$") {
+      ExprP e = node(ExprKind::builtin, next().pos, "INPUT$");
+      expect_op("(");
+      e->args.push_back(expression());
+      if (accept_op(",")) {
+        accept_op("#");
+        e->args.push_back(expression());
+      }
+      expect_op(")");
+      return e;
+    }
     if (t.kind == Tok::keyword && find_function(t.text)) {
+      std::string name = next().text;
+      ExprP e = node(ExprKind::builtin, p, name);
+      argument_list(*e, false);
+      return e;
+    }
+    if (t.kind == Tok::keyword && (t.text == "LBOUND" || t.text == "UBOUND")) {
       std::string name = next().text;
       ExprP e = node(ExprKind::builtin, p, name);
       argument_list(*e, false);
@@ -473,6 +492,50 @@ struct Parser {
     }
     next();
     if (kw == "PRINT") return print(out, p);
+    if (kw == "OPEN") return open_statement(out, p);
+    if (kw == "KEY" && is_op("(")) {  // KEY(n) ON / OFF / STOP
+      next();
+      StmtP s = make(StmtKind::key_switch, p);
+      s->args.push_back(expression());
+      expect_op(")");
+      if (!(is_kw("ON") || is_kw("OFF") || is_kw("STOP"))) expected("ON, OFF or STOP");
+      s->name = next().text;
+      expect_statement_end();
+      out.push_back(std::move(s));
+      return;
+    }
+    if (kw == "PSET" || kw == "PRESET" || kw == "CIRCLE" || kw == "PAINT" ||
+        (kw == "LINE" && !is_kw("INPUT")) || kw == "VIEW" || kw == "WINDOW") {
+      if (!(kw == "VIEW" && is_kw("PRINT"))) return graphics_statement(out, p, kw);
+    }
+    if (kw == "CLOSE") {
+      StmtP s = make(StmtKind::close, p);
+      while (!at_statement_end()) {
+        accept_op("#");
+        s->args.push_back(expression());
+        if (!accept_op(",")) break;
+      }
+      expect_statement_end();
+      out.push_back(std::move(s));
+      return;
+    }
+    if (kw == "WRITE") {
+      StmtP s = make(StmtKind::write, p);
+      if (accept_op("#")) {
+        s->file = 1;
+        s->args.push_back(expression());
+        if (!at_statement_end()) expect_op(",");
+      } else {
+        s->args.push_back(nullptr);
+      }
+      while (!at_statement_end()) {
+        s->args.push_back(expression());
+        if (!accept_op(",")) break;
+      }
+      expect_statement_end();
+      out.push_back(std::move(s));
+      return;
+    }
     if (kw == "IF") return if_statement(out, p);
     if (kw == "FOR") return for_statement(out, p);
     if (kw == "NEXT") fail(p, "NEXT without FOR");
@@ -980,6 +1043,142 @@ struct Parser {
     out.push_back(std::move(s));
   }
 
+  // OPEN name FOR mode [ACCESS a] [lock] AS [#]n [LEN = r]   or   OPEN mode$, [#]n, name$[, r]
+  void open_statement(Block& out, SourcePos p) {
+    StmtP s = make(StmtKind::open, p);
+    ExprP first = expression();
+    if (accept_op(",")) {
+      s->name = "short";
+      s->args.push_back(std::move(first));
+      accept_op("#");
+      s->args.push_back(expression());
+      expect_op(",");
+      s->args.push_back(expression());
+      if (accept_op(",")) s->args.push_back(expression());
+      expect_statement_end();
+      out.push_back(std::move(s));
+      return;
+    }
+    s->args.push_back(std::move(first));
+    int mode = 1, access = 0, lock = 0;
+    if (accept_kw("FOR")) {
+      if (accept_kw("RANDOM")) mode = 1;
+      else if (accept_kw("BINARY")) mode = 2;
+      else if (accept_kw("INPUT")) mode = 3;
+      else if (accept_kw("OUTPUT")) mode = 4;
+      else if (accept_kw("APPEND")) mode = 5;
+      else expected("INPUT, OUTPUT, APPEND, RANDOM or BINARY");
+    }
+    if (accept_kw("ACCESS")) {
+      if (accept_kw("READ")) access = accept_kw("WRITE") ? 1 : 2;
+      else if (accept_kw("WRITE")) access = 3;
+      else expected("READ or WRITE after ACCESS");
+    }
+    if (accept_kw("SHARED")) lock = 1;
+    else if (accept_kw("LOCK")) {
+      if (accept_kw("READ")) lock = accept_kw("WRITE") ? 2 : 3;
+      else if (accept_kw("WRITE")) lock = 4;
+      else expected("READ or WRITE after LOCK");
+    }
+    expect_kw("AS");
+    accept_op("#");
+    s->args.push_back(expression());
+    if (accept_kw("LEN")) {
+      expect_op("=");
+      s->args.push_back(expression());
+    }
+    s->passed_names = {std::to_string(mode), std::to_string(access), std::to_string(lock)};
+    expect_statement_end();
+    out.push_back(std::move(s));
+  }
+
+  // [STEP] (x, y): sets `step_bit` in flags when STEP is written.
+  void point(Stmt& s, int32_t step_bit) {
+    if (accept_kw("STEP")) s.flags |= step_bit;
+    expect_op("(");
+    s.args.push_back(expression());
+    expect_op(",");
+    s.args.push_back(expression());
+    expect_op(")");
+  }
+  // An optional argument after a comma: null when left out; sets `bit` when written.
+  void optional(Stmt& s, int32_t bit) {
+    if (is_op(",") || at_statement_end()) {
+      s.args.push_back(nullptr);
+      return;
+    }
+    s.args.push_back(expression());
+    s.flags |= bit;
+  }
+  void graphics_statement(Block& out, SourcePos p, const std::string& kw) {
+    StmtP s = make(StmtKind::graphics, p);
+    s->name = kw;
+    if (kw == "PSET" || kw == "PRESET") {
+      point(*s, 1);
+      if (accept_op(",")) optional(*s, 2);
+      else s->args.push_back(nullptr);
+    } else if (kw == "LINE") {
+      if (!is_op("-")) {
+        point(*s, 4);
+        s->flags |= 1;
+      } else {
+        s->args.push_back(nullptr);
+        s->args.push_back(nullptr);
+      }
+      expect_op("-");
+      point(*s, 2);
+      s->args.push_back(nullptr);  // colour
+      s->args.push_back(nullptr);  // style
+      if (accept_op(",")) {
+        if (!is_op(",") && !at_statement_end()) {
+          s->args[4] = expression();
+          s->flags |= 8;
+        }
+        if (accept_op(",")) {
+          if (peek().kind == Tok::name && (peek().text == "B" || peek().text == "BF")) s->kind_code = next().text == "B" ? 1 : 2;
+          if (accept_op(",")) {
+            s->args[5] = expression();
+            s->flags |= 16;
+          }
+        }
+      }
+    } else if (kw == "CIRCLE") {
+      point(*s, 1);
+      expect_op(",");
+      s->args.push_back(expression());
+      int32_t bit = 2;
+      for (int i = 0; i < 4; i++, bit <<= 1) {
+        if (accept_op(",")) optional(*s, bit);
+        else s->args.push_back(nullptr);
+      }
+    } else if (kw == "PAINT") {
+      point(*s, 1);
+      int32_t bit = 2;
+      for (int i = 0; i < 2; i++, bit <<= 1) {
+        if (accept_op(",")) optional(*s, bit);
+        else s->args.push_back(nullptr);
+      }
+    } else {  // VIEW and WINDOW
+      if (accept_kw("SCREEN")) s->flags |= 2;
+      if (is_op("(")) {
+        s->flags |= 1;
+        point(*s, 0);
+        expect_op("-");
+        point(*s, 0);
+      }
+      if (kw == "VIEW") {
+        while (s->args.size() < 4) s->args.push_back(nullptr);
+        int32_t bit = 4;
+        for (int i = 0; i < 2; i++, bit <<= 1) {
+          if (accept_op(",")) optional(*s, bit);
+          else s->args.push_back(nullptr);
+        }
+      }
+    }
+    expect_statement_end();
+    out.push_back(std::move(s));
+  }
+
   void data_statement(SourcePos p) {
     const Token& raw = next();
     if (raw.kind != Tok::string || raw.suffix != 'D') fail(p, "DATA items expected");
@@ -1055,13 +1254,7 @@ struct Parser {
   }
 
   void def_statement(Block& out, SourcePos p) {
-    if (accept_kw("SEG")) {
-      StmtP s = make(StmtKind::generic, p);
-      s->name = "DEF SEG";
-      if (accept_op("=")) s->args.push_back(expression());
-      out.push_back(std::move(s));
-      return;
-    }
+    if (is_kw("SEG")) fail(p, "DEF SEG is not supported");
     if (current != &program.main) fail(p, "DEF FN inside a procedure");
     Procedure proc;
     proc.pos = p;
@@ -1129,6 +1322,7 @@ struct Parser {
     if (!op) fail(p, "unknown statement " + kw);
     StmtP s = make(StmtKind::generic, p);
     s->name = name;
+    accept_op("#");  // CLOSE #1 and the like
     if (!at_statement_end()) {
       bool parens = is_op("(") && op->statement_parens;
       if (parens) next();
@@ -1136,7 +1330,9 @@ struct Parser {
         if (is_op(",")) s->args.push_back(nullptr);
         else if (parens && is_op(")")) s->args.push_back(nullptr);
         else s->args.push_back(expression());
-        if (!accept_op(",")) break;
+        if (accept_op(",")) continue;
+        if (name == "VIEW PRINT" && accept_kw("TO")) continue;  // VIEW PRINT top TO bottom
+        break;
       }
       if (parens) expect_op(")");
     }

@@ -1,0 +1,4 @@
+start:
+PRINT 1
+start:
+PRINT 2

@@ -1,0 +1,2 @@
+PRINT "a"
+FROBNICATE 1, 2

@@ -1,0 +1,37 @@
+10 REM A TEXT MAZE: A SEEDED WALK THAT CARVES PASSAGES IN A GRID
+20 RANDOMIZE 7
+30 W = 8: H = 5
+40 DIM V(8, 5), R(8, 5), B(8, 5), SX(40), SY(40), D(4)
+50 X = 1: Y = 1: V(1, 1) = 1: C = 1
+70 REM PICK A RANDOM UNVISITED NEIGHBOUR, BACK UP WHEN THERE IS NONE
+80 K = 0
+90 IF X > 1 THEN IF V(X - 1, Y) = 0 THEN K = K + 1: D(K) = 1
+100 IF X < W THEN IF V(X + 1, Y) = 0 THEN K = K + 1: D(K) = 2
+110 IF Y > 1 THEN IF V(X, Y - 1) = 0 THEN K = K + 1: D(K) = 3
+120 IF Y < H THEN IF V(X, Y + 1) = 0 THEN K = K + 1: D(K) = 4
+130 IF K > 0 THEN 170
+140 IF S = 0 THEN 300
+150 X = SX(S): Y = SY(S): S = S - 1
+160 GOTO 80
+170 S = S + 1: SX(S) = X: SY(S) = Y
+180 ON D(INT(RND * K) + 1) GOTO 190, 200, 210, 220
+190 R(X - 1, Y) = 1: X = X - 1: GOTO 230
+200 R(X, Y) = 1: X = X + 1: GOTO 230
+210 B(X, Y - 1) = 1: Y = Y - 1: GOTO 230
+220 B(X, Y) = 1: Y = Y + 1
+230 V(X, Y) = 1: C = C + 1
+240 GOTO 80
+300 REM DRAW IT
+310 L$ = "+"
+320 FOR I = 1 TO W: L$ = L$ + "--+": NEXT I
+330 PRINT L$
+340 FOR J = 1 TO H
+350 A$ = "|": U$ = "+"
+360 FOR I = 1 TO W
+370 IF R(I, J) = 1 THEN A$ = A$ + "   " ELSE A$ = A$ + "  |"
+380 IF B(I, J) = 1 THEN U$ = U$ + "  +" ELSE U$ = U$ + "--+"
+390 NEXT I
+400 PRINT A$: PRINT U$
+410 NEXT J
+420 PRINT "CELLS VISITED:"; C
+430 END

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# BASIC programs: translating 10,000 lines; a cold and a warm `howl.sh run --console` of a
+# 500-line program; the compute benchmark translated against the same program written by
+# hand (CPU seconds, best of 3, alternating, one run). Usage: bash tools/bench_basic.sh [build]
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${1:-build}
+cd "$ROOT"
+ninja -C "$BUILD" basic_translate bench_compute_basic bench_compute_hand howlrt >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A program of numbered blocks: assignments, loops, IFs, string work, GOSUBs.
+make_program() {
+  local blocks=$1 out=$2
+  {
+    for ((b = 0; b < blocks; b++)); do
+      n=$((b * 100 + 10))
+      echo "$n a = a + $b: b\$ = \"x\" + STR\$(a)"
+      echo "$((n + 10)) FOR i = 1 TO 3: c = c + i * $b: NEXT i"
+      echo "$((n + 20)) IF c > 1000 THEN c = c - 1000 ELSE c = c + 1"
+      echo "$((n + 30)) IF LEN(b\$) > 40 THEN b\$ = LEFT\$(b\$, 10)"
+      echo "$((n + 40)) GOSUB $((n + 80))"
+      echo "$((n + 50)) d# = d# + SQR(c) / 3"
+      echo "$((n + 60)) WHILE e < $b: e = e + 1: WEND"
+      echo "$((n + 70)) GOTO $((n + 90))"
+      echo "$((n + 80)) f = f + 1: RETURN"
+      echo "$((n + 90)) REM block $b"
+    done
+    echo "$((blocks * 100 + 10)) PRINT a; c; f"
+  } > "$out"
+}
+
+best_of() {  # best_of N COMMAND...: the smallest wall time in seconds of N runs
+  local n=$1 best=""
+  shift
+  for ((k = 0; k < n; k++)); do
+    local t0 t1
+    t0=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    t1=$(date +%s.%N)
+    best=$(echo "$t0 $t1 ${best:-999}" | awk '{d = $2 - $1; print (d < $3 ? d : $3)}')
+  done
+  echo "$best"
+}
+
+make_program 1000 "$work/big.bas"
+echo "translate $(wc -l < "$work/big.bas") lines: $(best_of 5 "$BUILD/basic_translate" "$work/big.bas" -o "$work/big.cpp") s wall, $(/usr/bin/time -f "%U %S" "$BUILD/basic_translate" "$work/big.bas" -o "$work/big.cpp" 2>&1 | awk '{print $1 + $2}') s CPU"
+
+make_program 50 "$work/p500.bas"
+export HOWL_CACHE="$work/cache"
+bash tools/howl.sh run --console "$work/p500.bas" >/dev/null 2>&1  # the runtime header's first precompile
+sed -i 's/REM block 0/REM block 0 (changed)/' "$work/p500.bas"
+t0=$(date +%s.%N); bash tools/howl.sh run --console "$work/p500.bas" >/dev/null; t1=$(date +%s.%N)
+echo "cold run of $(wc -l < "$work/p500.bas") lines (translate, compile, run): $(echo "$t0 $t1" | awk '{print $2 - $1}') s"
+echo "warm run (cached): $(best_of 3 bash tools/howl.sh run --console "$work/p500.bas") s"
+echo "warm run, the cached executable alone: $(best_of 3 "$(ls -t "$work"/cache/bin/* | head -1)") s"
+
+cpu() {  # user + system CPU seconds of one run
+  /usr/bin/time -f "%U %S" "$@" 2>&1 >/dev/null | tail -1 | awk '{print $1 + $2}'
+}
+basic=999 hand=999
+for k in 1 2 3; do
+  b=$(cpu "$BUILD/bench_compute_basic"); h=$(cpu "$BUILD/bench_compute_hand")
+  basic=$(echo "$b $basic" | awk '{print ($1 < $2 ? $1 : $2)}')
+  hand=$(echo "$h $hand" | awk '{print ($1 < $2 ? $1 : $2)}')
+done
+echo "compute: translated $basic s, hand-written $hand s, ratio $(echo "$basic $hand" | awk '{printf "%.2f", $1 / $2}')"
