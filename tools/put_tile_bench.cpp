@@ -40,7 +40,7 @@ std::pair<double, double> best_pair(int rounds, A a, B b) {
 constexpr int SPRITES = 100000, SIDE = 32;
 
 void put_figures(int mode) {
-  SCREEN(mode, 0, 0, 0, 0, 1);
+  SCREEN(mode, 0, 0, 0, 0, SCREEN_MODE);
   RtImage* im = write_page;
   int32_t w = im->width, h = im->height;
   std::mt19937 rng(3);
@@ -78,7 +78,7 @@ int main() {
   put_figures(12);
 
   // Tiled PAINT of an empty page against the colour form.
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   std::string bytes;
   for (int r = 0; r < 8; ++r) bytes += std::string{char(0x81 << (r & 1)), char(0x3C), char(0xF0 >> r), char(r * 31)};
   RtString* tile = string_from_bytes(bytes.data(), int32_t(bytes.size()));
@@ -87,10 +87,10 @@ int main() {
   for (int r = 0; r < 9; ++r) {
     double a = 0, b = 0;
     for (int k = 0; k < fills; ++k) {
-      CLS(0, 0, 3);
+      CLS(0, 0, CLS_METHOD | CLS_FILL);
       a += best_ms([&] { PAINT_TILE(320, 240, tile, 15, nullptr, TILE_BORDER_GIVEN); });
-      CLS(0, 0, 3);
-      b += best_ms([&] { PAINT(320, 240, uint32_t(1 + (k & 7)), 15, 2 | 4); });
+      CLS(0, 0, CLS_METHOD | CLS_FILL);
+      b += best_ms([&] { PAINT(320, 240, uint32_t(1 + (k & 7)), 15, PAINT_FILL | PAINT_BORDER); });
     }
     t_tile = std::min(t_tile, a / fills);
     t_colour = std::min(t_colour, b / fills);

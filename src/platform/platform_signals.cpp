@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform/platform.h"
+#include "platform/platform_threads.h"
 
 namespace {
 

@@ -1087,7 +1087,14 @@ struct Parser {
       expect_op("=");
       s->args.push_back(expression());
     }
-    s->passed_names = {std::to_string(mode), std::to_string(access), std::to_string(lock)};
+    // The runtime's names of the clauses (files.h: OpenMode, OpenAccess, OpenLock).
+    static const char* const modes[] = {"OPEN_MODE_DEFAULT", "OPEN_RANDOM", "OPEN_BINARY",
+                                        "OPEN_INPUT", "OPEN_OUTPUT", "OPEN_APPEND"};
+    static const char* const accesses[] = {"OPEN_ACCESS_DEFAULT", "OPEN_READ_WRITE", "OPEN_READ",
+                                           "OPEN_WRITE"};
+    static const char* const locks[] = {"OPEN_LOCK_DEFAULT", "OPEN_SHARED", "OPEN_LOCK_READ_WRITE",
+                                        "OPEN_LOCK_READ", "OPEN_LOCK_WRITE"};
+    s->passed_names = {modes[mode], accesses[access], locks[lock]};
     expect_statement_end();
     out.push_back(std::move(s));
   }

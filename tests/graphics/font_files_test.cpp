@@ -49,12 +49,12 @@ TEST_F(FontFiles, NumbersMetricsAndWidths) {
   ASSERT_EQ(take_error(), 0);
   EXPECT_EQ(mono, 32);
   EXPECT_EQ(sans, 33);
-  EXPECT_EQ(font_height(mono, 1), 16);
-  EXPECT_EQ(font_height(sans, 1), 20);
-  int32_t cell = font_width(mono, 1);
+  EXPECT_EQ(font_height(mono, FONT_GIVEN), 16);
+  EXPECT_EQ(font_height(sans, FONT_GIVEN), 20);
+  int32_t cell = font_width(mono, FONT_GIVEN);
   EXPECT_GE(cell, 7);
   EXPECT_LE(cell, 11);
-  EXPECT_EQ(font_width(sans, 1), 0);  // variable width
+  EXPECT_EQ(font_width(sans, FONT_GIVEN), 0);  // variable width
   EXPECT_EQ(font_metrics[sans].flags & FONT_SHARP, FONT_SHARP);
   // Fixed width: every character one cell. Variable width: characters differ and a text is
   // the sum of its characters.
@@ -70,7 +70,7 @@ TEST_F(FontFiles, NumbersMetricsAndWidths) {
   // FIXED puts a variable-width face into cells of its widest character.
   int32_t cells = open(SANS, 20, "fixed"), plain = open(SANS, 20);
   EXPECT_EQ(width("iiii", cells), width("WWWW", cells));
-  EXPECT_EQ(font_width(cells, 1), width("W", plain));
+  EXPECT_EQ(font_width(cells, FONT_GIVEN), width("W", plain));
   int32_t both = open(MONO, 12, " Fixed,SHARP ");
   EXPECT_EQ(font_metrics[both].flags & FONT_SHARP, FONT_SHARP);
   // Built-in fonts measure too; without a font argument the write page's font.
@@ -112,9 +112,9 @@ TEST_F(FontFiles, CoverageOnPaletteAndThirtyTwoBitPages) {
   EXPECT_EQ(pix(width("Ag", sans) - 1, 0), 0xFF0000FFu);
   EXPECT_EQ(pix(width("Ag", sans), 0), 0xFF000000u);
   // A palette page: every covered pixel takes the foreground, nothing else changes.
-  SCREEN(12, 0, 0, 0, 0, 1);
+  SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   set_font(sans, 0, 0);
-  COLOR(14, 0, 0, 1);
+  COLOR(14, 0, 0, COLOR_FOREGROUND);
   write_page->print_mode = 1;
   print_at_point(100, 50, str("Ag"), 0, 0);
   ASSERT_EQ(take_error(), 0);
@@ -130,8 +130,8 @@ TEST_F(FontFiles, ClippedToTheViewportAndThePage) {
   screen(13);
   int32_t mono = open(MONO, 16);
   set_font(mono, 0, 0);
-  VIEW(40, 20, 99, 29, 0, 0, 2 | 1);  // SCREEN form: coordinates stay absolute
-  COLOR(15, 4, 0, 3);                  // print mode 3 fills whole cells
+  VIEW(40, 20, 99, 29, 0, 0, VIEW_COORDS | VIEW_SCREEN);  // SCREEN form: coordinates stay absolute
+  COLOR(15, 4, 0, COLOR_FOREGROUND | COLOR_BACKGROUND);                  // print mode 3 fills whole cells
   print_at_point(30, 15, str("WWWWWWWWWWWWWWWW"), 0, 0);
   ASSERT_EQ(take_error(), 0);
   ClipRect box = drawn(0);
@@ -141,14 +141,14 @@ TEST_F(FontFiles, ClippedToTheViewportAndThePage) {
   EXPECT_EQ(box.y2, 29);
   // Off the right edge and from far to the left of the page: only what lies on it.
   VIEW(0, 0, 0, 0, 0, 0, 0);
-  CLS(0, 0, 3);  // the whole page to colour 0
+  CLS(0, 0, CLS_METHOD | CLS_FILL);  // the whole page to colour 0
   set_font(mono, 0, 0);
-  COLOR(15, 4, 0, 3);
+  COLOR(15, 4, 0, COLOR_FOREGROUND | COLOR_BACKGROUND);
   print_at_point(316, 0, str("WWWW"), 0, 0);
   print_at_point(-1e9f, 100, str("W"), 0, 0);
-  print_at_point(float(-2 * font_width(mono, 1)), 50, str("WWW"), 0, 0);
+  print_at_point(float(-2 * font_width(mono, FONT_GIVEN)), 50, str("WWW"), 0, 0);
   ASSERT_EQ(take_error(), 0);
-  int32_t cell = font_width(mono, 1);
+  int32_t cell = font_width(mono, FONT_GIVEN);
   for (int32_t x = 0; x < 320; ++x) {
     EXPECT_EQ(pix(x, 0) != 0, x >= 316) << x;
     EXPECT_EQ(pix(x, 100), 0u) << x;
@@ -247,7 +247,7 @@ TEST_F(FontFiles, DamagedFontFiles) {
     }
     write_file(path, bytes);
     page32(48, 32, 0xFF000000u);
-    VIEW(4, 4, 43, 27, 0, 0, 3);
+    VIEW(4, 4, 43, 27, 0, 0, VIEW_COORDS | VIEW_SCREEN);
     int32_t f = open(path, 1 + int32_t(rng() % 40), round % 2 ? "sharp" : nullptr);
     int err = take_error();
     if (err) {

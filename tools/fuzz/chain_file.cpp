@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r != 0 && r != 5 && r != 62) std::abort();
   if (r == 0) {
     chain_apply(h);
-    SCREEN(12, 0, 0, 0, 0, 1);
+    SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
   }
   fuzz_input_end(mark);
   return 0;

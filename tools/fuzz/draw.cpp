@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_runtime_once();
   static const bool screen = [] {
-    SCREEN(12, 0, 0, 0, 0, 1);
+    SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);
     return true;
   }();
   (void)screen;

@@ -29,7 +29,7 @@ constexpr int TYPE_COUNT = sizeof TYPES / sizeof TYPES[0];
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_runtime_once();
   static const bool screen = [] {
-    SCREEN(13, 0, 0, 0, 0, 1);
+    SCREEN(13, 0, 0, 0, 0, SCREEN_MODE);
     return true;
   }();
   (void)screen;
