@@ -61,40 +61,13 @@ LockStates ask_lock_states(Display* d) {
 }
 
 // Lock states kept from the server's notifications (under key_state_lock).
-struct LockWatch {
-  int status = 0;  // 0 not started, 1 watching, -1 the server sends no notifications
-  int xkb_event = 0;
-  unsigned locked_mods = 0, indicators = 0;
-  unsigned scroll_bit = 0, num_mask = 0;
-} lock_watch;
-
-bool start_lock_watch(Display* d) {
-  int opcode, error, major = XkbMajorVersion, minor = XkbMinorVersion;
-  if (!XkbQueryExtension(d, &opcode, &lock_watch.xkb_event, &error, &major, &minor)) return false;
-  XkbSelectEventDetails(d, XkbUseCoreKbd, XkbStateNotify, XkbModifierLockMask, XkbModifierLockMask);
-  XkbSelectEventDetails(d, XkbUseCoreKbd, XkbIndicatorStateNotify, XkbAllIndicatorsMask,
-                        XkbAllIndicatorsMask);
-  XkbStateRec state = {};
-  XkbGetState(d, XkbUseCoreKbd, &state);
-  lock_watch.locked_mods = state.locked_mods;
-  XkbGetIndicatorState(d, XkbUseCoreKbd, &lock_watch.indicators);
-  lock_watch.num_mask = XkbKeysymToModifiers(d, XK_Num_Lock);
-  Atom scroll = XInternAtom(d, "Scroll Lock", True);
-  int index = -1;
-  if (scroll != None && XkbGetNamedIndicator(d, scroll, &index, nullptr, nullptr, nullptr) &&
-      index >= 0 && index < 32)
-    lock_watch.scroll_bit = 1u << index;
-  return true;
-}
+LockWatch lock_watch;
 
 void read_lock_notifications(Display* d) {
   while (XPending(d) > 0) {
     XEvent ev;
     XNextEvent(d, &ev);
-    if (ev.type != lock_watch.xkb_event) continue;
-    auto* xkb = reinterpret_cast<XkbEvent*>(&ev);
-    if (xkb->any.xkb_type == XkbStateNotify) lock_watch.locked_mods = xkb->state.locked_mods;
-    if (xkb->any.xkb_type == XkbIndicatorStateNotify) lock_watch.indicators = xkb->indicators.state;
+    lock_watch_take(lock_watch, ev);
   }
 }
 
@@ -141,12 +114,42 @@ LockStates platform_lock_states() {
   std::lock_guard<std::mutex> hold(key_state_lock);
   Display* d = key_state_connection();
   if (!d) return {};
-  if (lock_watch.status == 0) lock_watch.status = start_lock_watch(d) ? 1 : -1;
+  if (lock_watch.status == 0) lock_watch.status = lock_watch_start(d, lock_watch) ? 1 : -1;
   if (lock_watch.status < 0) return ask_lock_states(d);
   read_lock_notifications(d);
-  return {(lock_watch.indicators & lock_watch.scroll_bit) != 0,
-          (lock_watch.locked_mods & LockMask) != 0,
-          (lock_watch.locked_mods & lock_watch.num_mask) != 0};
+  return lock_watch.states();
+}
+
+LockStates LockWatch::states() const {
+  return {(indicators & scroll_bit) != 0, (locked_mods & LockMask) != 0,
+          (locked_mods & num_mask) != 0};
+}
+
+bool lock_watch_start(Display* d, LockWatch& watch) {
+  int opcode, error, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (!XkbQueryExtension(d, &opcode, &watch.xkb_event, &error, &major, &minor)) return false;
+  XkbSelectEventDetails(d, XkbUseCoreKbd, XkbStateNotify, XkbModifierLockMask, XkbModifierLockMask);
+  XkbSelectEventDetails(d, XkbUseCoreKbd, XkbIndicatorStateNotify, XkbAllIndicatorsMask,
+                        XkbAllIndicatorsMask);
+  XkbStateRec state = {};
+  XkbGetState(d, XkbUseCoreKbd, &state);
+  watch.locked_mods = state.locked_mods;
+  XkbGetIndicatorState(d, XkbUseCoreKbd, &watch.indicators);
+  watch.num_mask = XkbKeysymToModifiers(d, XK_Num_Lock);
+  Atom scroll = XInternAtom(d, "Scroll Lock", True);
+  int index = -1;
+  if (scroll != None && XkbGetNamedIndicator(d, scroll, &index, nullptr, nullptr, nullptr) &&
+      index >= 0 && index < 32)
+    watch.scroll_bit = 1u << index;
+  return true;
+}
+
+bool lock_watch_take(LockWatch& watch, const XEvent& ev) {
+  if (watch.status != 1 || ev.type != watch.xkb_event) return false;
+  const auto* xkb = reinterpret_cast<const XkbEvent*>(&ev);
+  if (xkb->any.xkb_type == XkbStateNotify) watch.locked_mods = xkb->state.locked_mods;
+  if (xkb->any.xkb_type == XkbIndicatorStateNotify) watch.indicators = xkb->indicators.state;
+  return true;
 }
 
 bool platform_display_available(const char* name) {

@@ -78,36 +78,8 @@ int on_protocol_error(Display* d, XErrorEvent* e) {
 }
 
 // ---- Lock states from the server's XKB notifications, on the watching connection --------
-struct LockWatch {
-  int status = 0;  // 0 not started, 1 watching, -1 the server sends no notifications
-  bool reported = false;  // the states at the start were handed on
-  int xkb_event = 0;
-  unsigned locked_mods = 0, indicators = 0;
-  unsigned scroll_bit = 0, num_mask = 0;
-  LockStates states() const {
-    return {(indicators & scroll_bit) != 0, (locked_mods & LockMask) != 0,
-            (locked_mods & num_mask) != 0};
-  }
-} lock_watch;
-
-bool start_lock_watch(Display* d) {
-  int opcode, error, major = XkbMajorVersion, minor = XkbMinorVersion;
-  if (!XkbQueryExtension(d, &opcode, &lock_watch.xkb_event, &error, &major, &minor)) return false;
-  XkbSelectEventDetails(d, XkbUseCoreKbd, XkbStateNotify, XkbModifierLockMask, XkbModifierLockMask);
-  XkbSelectEventDetails(d, XkbUseCoreKbd, XkbIndicatorStateNotify, XkbAllIndicatorsMask,
-                        XkbAllIndicatorsMask);
-  XkbStateRec state = {};
-  XkbGetState(d, XkbUseCoreKbd, &state);
-  lock_watch.locked_mods = state.locked_mods;
-  XkbGetIndicatorState(d, XkbUseCoreKbd, &lock_watch.indicators);
-  lock_watch.num_mask = XkbKeysymToModifiers(d, XK_Num_Lock);
-  Atom scroll = XInternAtom(d, "Scroll Lock", True);
-  int index = -1;
-  if (scroll != None && XkbGetNamedIndicator(d, scroll, &index, nullptr, nullptr, nullptr) &&
-      index >= 0 && index < 32)
-    lock_watch.scroll_bit = 1u << index;
-  return true;
-}
+LockWatch lock_watch;
+bool lock_states_reported = false;  // the states at the start were handed on
 
 // The window thread's wake-up: an event counter any thread may bump.
 int wake_fd() {
@@ -172,20 +144,17 @@ void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_ex
   // The lock watch's round trips wait until the window library's first pass has mapped the
   // window.
   static int polls = 0;
-  if (lock_watch.status == 0 && ++polls > 1) lock_watch.status = start_lock_watch(d) ? 1 : -1;
-  if (lock_watch.status == 1 && !lock_watch.reported) {
-    lock_watch.reported = true;
+  if (lock_watch.status == 0 && ++polls > 1)
+    lock_watch.status = lock_watch_start(d, lock_watch) ? 1 : -1;
+  if (lock_watch.status == 1 && !lock_states_reported) {
+    lock_states_reported = true;
     on_locks(lock_watch.states());
   }
   while (XPending(d) > 0) {
     XEvent ev;
     XNextEvent(d, &ev);
-    if (lock_watch.status == 1 && ev.type == lock_watch.xkb_event) {
-      auto* xkb = reinterpret_cast<XkbEvent*>(&ev);
-      LockStates before = lock_watch.states();
-      if (xkb->any.xkb_type == XkbStateNotify) lock_watch.locked_mods = xkb->state.locked_mods;
-      if (xkb->any.xkb_type == XkbIndicatorStateNotify)
-        lock_watch.indicators = xkb->indicators.state;
+    LockStates before = lock_watch.states();
+    if (lock_watch_take(lock_watch, ev)) {
       LockStates now = lock_watch.states();
       if (now.scroll_lock_on != before.scroll_lock_on || now.caps_lock_on != before.caps_lock_on ||
           now.num_lock_on != before.num_lock_on)
