@@ -65,8 +65,9 @@ bool frame_step(int32_t steps) {
 int64_t until_next_edge(int64_t now) {
   int32_t steps = 8 - (frame_counter.load(std::memory_order_relaxed) & 7);
   int64_t wait = counted_until + steps * STEP_MS - now;
-  const RtImage* page = display_page();
-  if (page && image_load(page->mode) == 10)
+  // SCREEN 10's colours alternate: known from the last frame step, the only time this
+  // thread may look at the page (SCREEN may free it once the step has ended).
+  if (last_built_mode() == 10)
     wait = std::min(wait, MONO_PHASE_MS - (ms_tick() & (MONO_PHASE_MS - 1)));
   return std::max<int64_t>(wait, 1);
 }

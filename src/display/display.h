@@ -43,6 +43,9 @@ void display_set_lock_sync(void (*step)());
 // Composes the display page into the ring if anything changed; true when the page showed
 // nothing new (so the display thread may rest).
 bool build_frame();
+// The screen mode of the page the calling thread's last build_frame looked at; -1 when it
+// looked at none (no page, a hand-shake, a hidden window).
+int32_t last_built_mode();
 void display_now();        // manual display: present a frame now
 // Switch to manual display: the display thread ends the frame step it is in (composing its
 // frame) and answers. False when there is no display thread (the mode is manual at once).

@@ -114,8 +114,15 @@ void display_reset() {
   in_retrace.store(0);
 }
 
+// The mode of the page the last frame step looked at, -1 when it looked at none. Kept on
+// the thread that builds: outside a frame step the page may be freed by SCREEN.
+thread_local int32_t built_mode = -1;
+
+int32_t last_built_mode() { return built_mode; }
+
 bool build_frame() {
   answer_handshake();
+  built_mode = -1;
   if (window_hidden.load(std::memory_order_acquire) != 0) {
     end_step();  // also ends a switch to manual mode, so display_now cannot hang
     return true;
@@ -127,6 +134,7 @@ bool build_frame() {
     end_step();
     return true;  // SCREEN's end, or the next page shown, wakes the display thread
   }
+  built_mode = image_load(page->mode);
   ring_housekeeping();
   if (ring_full()) {
     end_step();  // skip this frame; the window layer releases frames meanwhile
