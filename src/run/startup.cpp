@@ -154,7 +154,6 @@ int runtime_main_console(int argc, char** argv, ProgramMain program, const char*
   console_program = true;      // from here on SCREEN keeps the console page
   write_page->is_console = 1;  // the start-up text page is the console
   platform_set_message_box(console_box);
-  sound_set_console(true);  // BEEP and the bell write byte 7 to standard output
 
   timers_expect_thread(true);
   platform_start_thread(program_thread, "program");

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/console.h"
 #include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/events.h"
@@ -55,7 +56,6 @@ std::atomic<int64_t> probe_last_ns{0};
 
 // Program-thread state.
 MusicState music;
-bool console_mode = false;
 
 int64_t steady_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -268,7 +268,7 @@ void bell_tone() {
 
 void BEEP() {
   if (error_pending()) return;
-  if (console_mode) return platform_console_bell();
+  if (console_program) return platform_console_bell();
   ensure_audio_thread();
   wait_played(written());
   bell_tone();
@@ -276,11 +276,9 @@ void BEEP() {
 }
 
 void sound_bell() {
-  if (console_mode) return platform_console_bell();
+  if (console_program) return platform_console_bell();
   bell_tone();
 }
-
-void sound_set_console(bool on) { console_mode = on; }
 
 void SOUND(double frequency, double duration) {
   if (error_pending()) return;
@@ -339,7 +337,6 @@ void sound_shutdown() {
 void sound_reset() {
   sound_shutdown();
   music = MusicState{};
-  console_mode = false;
 }
 
 SoundProbe sound_probe() {

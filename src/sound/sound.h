@@ -34,8 +34,6 @@ int32_t PLAY_count(int32_t n);
 // The bell of CHR$(7) printed on a window page: starts the BEEP tone and returns (the text
 // output makes its own pause). In console mode it writes byte 7 to standard output.
 void sound_bell();
-// Console programs: BEEP and the bell write byte 7 to standard output instead of sounding.
-void sound_set_console(bool on);
 
 // END: silence now and an empty queue (the audio thread keeps running).
 void sound_stop();

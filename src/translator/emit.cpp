@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <functional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "operations.h"
 
@@ -1252,25 +1255,29 @@ std::string emit_module(CheckedProgram& cp, const EmitOptions& options) {
   if (cp.traps_errors) {
     // The handler, and the ways back from it.
     o += "error_trap:\n";
-    em.line("error_trap_enter();");
-    em.line("switch (error_handler) {");
+    // switch (selector) { case k: goto target; ... } then END for any other value.
+    auto dispatch = [&](const std::string& selector,
+                        const std::vector<std::pair<int32_t, std::string>>& cases) {
+      em.line("switch (" + selector + ") {");
+      for (const auto& [k, target] : cases)
+        em.line("  case " + std::to_string(k) + ": goto " + target + ";");
+      em.line("  default: break;");
+      em.line("}");
+      em.line("program_end();");
+    };
+    std::vector<std::pair<int32_t, std::string>> handlers, retries, resumes;
     for (size_t i = 0; i < em.handlers.size(); i++)
-      em.line("  case " + std::to_string(i + 1) + ": goto " + label_name(em.handlers[i]) + ";");
-    em.line("  default: break;");
-    em.line("}");
-    em.line("program_end();");
+      handlers.emplace_back(int32_t(i + 1), label_name(em.handlers[i]));
+    for (int32_t id : em.resumable) {
+      retries.emplace_back(id, "retry_" + std::to_string(id));
+      resumes.emplace_back(id, "resume_" + std::to_string(id));
+    }
+    em.line("error_trap_enter();");
+    dispatch("error_handler", handlers);
     o += "resume_statement:\n";
-    em.line("switch (failed_statement) {");
-    for (int32_t id : em.resumable) em.line("  case " + std::to_string(id) + ": goto retry_" + std::to_string(id) + ";");
-    em.line("  default: break;");
-    em.line("}");
-    em.line("program_end();");
+    dispatch("failed_statement", retries);
     o += "resume_statement_after:\n";
-    em.line("switch (failed_statement) {");
-    for (int32_t id : em.resumable) em.line("  case " + std::to_string(id) + ": goto resume_" + std::to_string(id) + ";");
-    em.line("  default: break;");
-    em.line("}");
-    em.line("program_end();");
+    dispatch("failed_statement", resumes);
   }
   o += "}\n";
   // DATA items go before the prologue that installs them.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/console.h"
 #include "frame/error_codes.h"
 #include "platform/platform_threads.h"
 #include "sound/sound_internal.h"
@@ -187,9 +188,10 @@ TEST_F(Play, ConsoleModeWritesTheBellByte) {
   FILE* out = std::fopen(file.c_str(), "wb");
   ASSERT_TRUE(out);
   dup2(fileno(out), STDOUT_FILENO);
-  sound_set_console(true);
+  console_program = true;  // BEEP and the bell write byte 7 to standard output
   BEEP();
   sound_bell();
+  console_program = false;
   std::fflush(stdout);
   dup2(saved, STDOUT_FILENO);
   close(saved);
