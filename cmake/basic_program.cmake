@@ -7,8 +7,10 @@ target_include_directories(howltranslator PUBLIC ${CMAKE_SOURCE_DIR}/src/transla
 add_executable(basic_translate ${CMAKE_SOURCE_DIR}/src/translator/main.cpp)
 target_link_libraries(basic_translate PRIVATE howltranslator)
 
+# ABOUT text: the program's one-line description for -h. LIBRARY lib: the module is also
+# built alone (no main) as the static library lib, for tests that drive it.
 function(add_basic_program name source)
-  cmake_parse_arguments(BASIC "CONSOLE" "" "" ${ARGN})
+  cmake_parse_arguments(BASIC "CONSOLE" "ABOUT;LIBRARY" "" ${ARGN})
   get_filename_component(source_path ${source} ABSOLUTE)
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/${name}.basic.cpp)
   add_custom_command(OUTPUT ${generated}
@@ -21,6 +23,15 @@ function(add_basic_program name source)
   target_compile_options(${name} PRIVATE -Wno-unused-label)
   if(BASIC_CONSOLE)
     target_compile_definitions(${name} PRIVATE HOWL_CONSOLE)
+  endif()
+  if(BASIC_ABOUT)
+    target_compile_definitions(${name} PRIVATE "HOWL_ABOUT=\"${BASIC_ABOUT}\"")
+  endif()
+  if(BASIC_LIBRARY)
+    add_library(${BASIC_LIBRARY} STATIC ${generated})
+    target_link_libraries(${BASIC_LIBRARY} PUBLIC howlrt)
+    target_compile_options(${BASIC_LIBRARY} PRIVATE -Wno-unused-label)
+    target_compile_definitions(${BASIC_LIBRARY} PRIVATE HOWL_MODULE_ONLY)
   endif()
 endfunction()
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "display/display.h"
@@ -23,6 +24,7 @@
 #include "input/timing.h"
 #include "run/chain.h"
 #include "run/program.h"
+#include "run/program_module.h"
 #include "run/return_points.h"
 #include "run/statements.h"
 #include "screen/screen.h"

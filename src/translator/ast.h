@@ -104,7 +104,8 @@ struct Stmt {
   std::vector<std::string> targets;  // GOTO/GOSUB/ON targets, RESTORE/RESUME target
   std::vector<SourcePos> target_pos;
   Block body;
-  bool flag = false;          // PRINT/INPUT: ends with ';'; DO: condition at top; FOR: has STEP
+  bool flag = false;          // PRINT/INPUT: ends with ';'; DO: condition at top; FOR: has STEP;
+                              // a line number: the line holds no statement (only its check)
   bool until = false;         // DO condition is UNTIL
   bool shared = false;        // DIM SHARED
   int32_t file = 0;           // 1 when the statement has a #file argument (args[0])

@@ -215,7 +215,7 @@ struct Checker {
       if (c != '$' && c != 'a' && t == Type::string) fail(e.args[i]->pos, "type mismatch: argument " + std::to_string(i + 1) + " of " + e.name + " is a number");
     }
     Type first = e.args.empty() ? Type::single : e.args[0]->type;
-    e.type = code_type(op->result, first);
+    e.type = code_type(form->result ? form->result : op->result, first);
   }
   void fn_call(Expr& e) {
     int32_t index;

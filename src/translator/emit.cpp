@@ -108,6 +108,7 @@ struct Emitter {
     if (!uses_return_dispatch) return;
     out += "return_to_call_site:\n";
     line("switch (return_point_pop()) {");
+    if (info == &cp.main) line("  case 0: program_end();  // the bottom of the stack: leave the main module");
     for (auto* site : info->gosubs)
       line("  case " + std::to_string(return_codes[site]) + ": goto return_" + std::to_string(return_codes[site]) + ";");
     line("  default: break;");
@@ -439,6 +440,7 @@ struct Emitter {
     switch (s.kind) {
       case StmtKind::label:
         if (targeted.count(s.name)) out += label_name(s.name) + ":;\n";
+        if (s.flag) end_line(s.line);
         return;
       case StmtKind::noop:
         return;
@@ -463,6 +465,8 @@ struct Emitter {
       case StmtKind::do_: return do_statement(s);
       case StmtKind::select: return select_statement(s);
       case StmtKind::goto_:
+        // A jump is a statement too: a loop made of GOTOs still sees a close or a pause.
+        end_line(s.line);
         goto_label(s.targets[0]);
         return;
       case StmtKind::gosub: {
@@ -872,11 +876,11 @@ struct Emitter {
     loops.push_back({&s});
     std::string n = std::to_string(s.line);
     if (s.args.empty()) {
+      // A LOOP without a condition holds no statement: the DO's check runs on every pass.
       line("for (;;) {");
       indent++;
       end_line(s.line);
       block(s.body);
-      end_line(s.end_line);
       indent--;
       line("}");
     } else if (s.flag) {
@@ -1132,6 +1136,31 @@ struct Emitter {
     out += "\n";
   }
 
+  // The main module's variables by name, and their forgetting (run/program_module.h).
+  void module_hooks() {
+    indent = 0;
+    out += "\n";
+    line("ProgramVariable program_variable(const char* name) {");
+    indent = 1;
+    line("const ProgramVariable variables[] = {");
+    for (const Symbol& s : cp.main.symbols) {
+      if (s.is_const) continue;
+      std::string name;
+      for (char c : s.basic_name) name += char(std::tolower(static_cast<unsigned char>(c)));
+      if (s.is_array) name += "()";
+      std::string storage = s.is_array ? "&module." + s.cpp_name : "module." + s.cpp_name;
+      line("    {" + c_string(name) + ", " + type_word(s.type) + ", " + storage + "},");
+    }
+    line("    {}};");
+    line("for (const ProgramVariable& v : variables)");
+    line("  if (v.name && std::strcmp(v.name, name) == 0) return v;");
+    line("return {};");
+    indent = 0;
+    line("}");
+    out += "\n";
+    line("void program_forget() { module = ModuleVars{}; }");
+  }
+
   void main_module(const EmitOptions& options) {
     ProcInfo& m = cp.main;
     // Module variables: the record, the prologue that carves them, the bindings.
@@ -1289,11 +1318,17 @@ std::string emit_module(CheckedProgram& cp, const EmitOptions& options) {
     size_t at = o.find("namespace {\n") + 12;
     o.insert(at, table);
   }
-  o += "\nint main(int argc, char** argv) {\n";
+  em.module_hooks();
+  // HOWL_MODULE_ONLY: the module alone, for a program of its own (tests that drive it).
+  // HOWL_ABOUT: the program's one-line description for -h.
+  o += "\n#ifndef HOWL_MODULE_ONLY\n";
+  o += "#ifndef HOWL_ABOUT\n#define HOWL_ABOUT nullptr\n#endif\n";
+  o += "int main(int argc, char** argv) {\n";
   o += "#ifdef HOWL_CONSOLE\n";
-  o += "  return runtime_main_console(argc, argv, program_main);\n";
+  o += "  return runtime_main_console(argc, argv, program_main, HOWL_ABOUT);\n";
   o += "#else\n";
-  o += "  return runtime_main(argc, argv, program_main);\n";
+  o += "  return runtime_main(argc, argv, program_main, HOWL_ABOUT);\n";
   o += "#endif\n}\n";
+  o += "#endif\n";
   return o;
 }

@@ -20,7 +20,7 @@ const std::vector<Operation> TABLE = {
     {"LOG", true, 'f', {{"n", "basic_log({0})"}}},
     {"EXP", true, 'f', {{"n", "basic_exp({0})"}}},
     {"RND", true, 's', {{"", "RND()"}, {"s", "RND({0})"}}},
-    {"TIMER", true, 's', {{"", "float(TIMER(0, 0))"}}},
+    {"TIMER", true, 's', {{"", "float(TIMER(0, 0))"}, {"d", "TIMER({0}, TIMER_ACCURACY)", 'd'}}},
     {"PMAP", true, 's', {{"si", "PMAP({0}, {1})"}}},
     {"POINT", true, 'd', {{"d", "POINT(double({0}))"}, {"ss", "POINT(float({0}), float({1}))"}}},
     // ---- Strings ----

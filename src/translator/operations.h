@@ -16,6 +16,7 @@
 struct OperationForm {
   const char* params;
   const char* pattern;
+  char result = 0;  // functions: this form's result when it differs from the operation's
 };
 
 struct Operation {

@@ -402,6 +402,8 @@ struct Parser {
       s->name = t.text;
       s->line = line_number;
       next();
+      // A numbered line that is empty or only a remark still runs as a statement of its own.
+      s->flag = peek().kind == Tok::end_of_line || peek().kind == Tok::end_of_file;
       program.data_labels.emplace_back(s->name, int32_t(program.data_items.size()));
       out.push_back(std::move(s));
       return;

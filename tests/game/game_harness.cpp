@@ -16,13 +16,12 @@
 #include "display/frame_ring.h"
 #include "frame/flags.h"
 #include "frame/vars.h"
-#include "game/game.h"
-#include "game/module.h"
 #include "run/return_points.h"
 #include "input/keyboard.h"
 #include "input/timing.h"
 #include "platform/platform_threads.h"
 #include "run/program.h"
+#include "run/program_module.h"
 #include "screen/screen.h"
 #include "strings/strings.h"
 
@@ -123,7 +122,7 @@ void start_runtime() {
   frozen_at.store(-1);
   clock_offset.store(0);
   runtime_reset();
-  main_module_forget();
+  program_forget();
   return_points_clear();
   runtime_startup();  // the start-up order of runtime_main
   releaser_stop.store(false);
@@ -132,7 +131,7 @@ void start_runtime() {
   display_thread = std::thread(display_loop);
   platform_start_thread([] {
     program_thread_begin();
-    game_main();
+    program_main();
   });
 }
 

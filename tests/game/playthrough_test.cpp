@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/module.h"
 #include "game_harness.h"
+#include "run/program_module.h"
 
 namespace {
 
@@ -28,6 +28,9 @@ std::string compass_middle(bool west, bool east) {
 }
 
 #define ASSERT_SCREEN(cond, play) ASSERT_TRUE(cond) << (play).screen()
+
+// The main module's dawn_time, the moment the night ends.
+double& dawn_time() { return *static_cast<double*>(program_variable("dawn_time").storage); }
 
 // From the first prompt along the path to the creature's clearing, each room checked.
 ::testing::AssertionResult walk_to_clearing(Playthrough& play) {
@@ -328,10 +331,10 @@ TEST(NightClock, TextsForTheTimeLeft) {
   Playthrough play;
   ASSERT_SCREEN(play.to_first_prompt(), play);
   ASSERT_SCREEN(play.wait_row_prefix(22, "> "), play);
-  const double dawn_time = *main_vars.dawn_time;
+  const double dawn = dawn_time();
   int64_t tick = test_clock_now() + 1000;
   test_clock_set_frozen(tick);
-  const long double left = (long double)dawn_time - (long double)timer_at_tick(tick);
+  const long double left = (long double)dawn - (long double)timer_at_tick(tick);
   ASSERT_GT(left, 500);
   ASSERT_SCREEN(play.wait_row(2, std::string(31, ' ') + clock_text(left)), play);
 
@@ -351,7 +354,7 @@ TEST(NightClock, TextsForTheTimeLeft) {
     // minus TIMER is exactly the time left intended.
     tick += 1000;
     while (std::fmod(timer_at_tick(tick) * 8, 1.0) != 0) tick++;
-    *main_vars.dawn_time = timer_at_tick(tick) + double(c.left);
+    dawn_time() = timer_at_tick(tick) + double(c.left);
     test_clock_set_frozen(tick);
     ASSERT_SCREEN(play.wait_row(2, std::string(31, ' ') + c.text), play) << c.text;
   }

@@ -1,9 +1,0 @@
-// Howl in the Hollow: the process entry.
-#include "game/game.h"
-#include "run/program.h"
-
-int main(int argc, char** argv) {
-  return runtime_main(argc, argv, game_main,
-                      "Howl in the Hollow, a one-player text adventure: a night on the path to "
-                      "the creature's clearing");
-}
