@@ -177,6 +177,42 @@ TEST(TranslatorEmit, LoopsCheckEveryPass) {
   EXPECT_NE(cpp.find("while (if_line(3, truth(a < 3.0f))) {\n    statement_end(4);\n  }"), std::string::npos) << cpp;
 }
 
+// Programs written as numbered statements: a numbered line with only a remark (or nothing)
+// is a statement with its check, GOTO checks before it jumps, a LOOP without a condition adds
+// no check to its DO's, and TIMER with an accuracy is DOUBLE.
+TEST(TranslatorEmit, NumberedStatementForms) {
+  struct Case {
+    const char* source;
+    const char* emitted;
+  };
+  const Case cases[] = {
+      {"10 REM start\n20 GOTO 10\n", "line_10:;\n  statement_end(10);\n  statement_end(20);\n  goto line_10;\n"},
+      {"10\n20 x = 1\n", "  statement_end(10);\n  x = 1.0f;\n"},
+      {"20 DO\n30 x = 1\n40 LOOP\n", "  for (;;) {\n    statement_end(20);\n    x = 1.0f;\n    statement_end(30);\n  }\n"},
+      {"t# = TIMER(.001)\nu = TIMER\n", "t_dbl = TIMER(0.001, TIMER_ACCURACY);\n  statement_end(1);\n  u = float(TIMER(0, 0));"},
+  };
+  for (const Case& c : cases) EXPECT_NE(cpp_of(c.source).find(c.emitted), std::string::npos) << c.source << cpp_of(c.source);
+}
+
+// The main module's RETURN dispatch knows code 0 (leave the module); the module names its
+// variables for the tests that drive it, and its main() can be left out.
+TEST(TranslatorEmit, ModuleDispatchAndVariablesByName) {
+  std::string cpp = cpp_of(
+      "DIM SHARED dawn AS DOUBLE\n"
+      "DIM names(1 TO 3) AS STRING\n"
+      "CONST limit = 2\n"
+      "room = 1: Label$ = \"x\": GOSUB 100\n"
+      "END\n"
+      "100 RETURN\n");
+  EXPECT_NE(cpp.find("switch (return_point_pop()) {\n    case 0: program_end();"), std::string::npos) << cpp;
+  for (const char* entry : {"{\"dawn\", TYPE_DOUBLE, module.dawn_dbl},", "{\"names()\", TYPE_STRING, &module.",
+                            "{\"room\", TYPE_SINGLE, module.room},", "{\"label$\", TYPE_STRING, module."})
+    EXPECT_NE(cpp.find(entry), std::string::npos) << entry << "\n" << cpp;
+  EXPECT_EQ(cpp.find("{\"limit\""), std::string::npos);
+  EXPECT_NE(cpp.find("void program_forget() { module = ModuleVars{}; }"), std::string::npos);
+  EXPECT_LT(cpp.find("#ifndef HOWL_MODULE_ONLY"), cpp.find("int main("));
+}
+
 // Random and mutated sources end in a translation or an error: never a crash or a hang.
 TEST(TranslatorFuzz, RandomAndMutatedSources) {
   const std::string seed_program =
