@@ -1,6 +1,6 @@
 // The forms a program module's statements are written in: string literals of program text,
-// the end of a statement with its event check and string cleanup, IF lines, and the two
-// key loops of classic programs. The game and every example program use them.
+// the end of a statement with its event check and string cleanup, IF lines, and the key
+// wait of classic programs. Every program module uses them.
 #pragma once
 #include <cstdint>
 
@@ -25,12 +25,6 @@ inline void statement_end_temps(uint32_t mark, int line) {
 inline bool if_line(int line, int32_t condition) {
   statement_end(line);
   return condition != 0;
-}
-
-// Drain: DO WHILE INKEY$ <> "": LOOP. Every pending key is discarded.
-inline void drain_keys(uint32_t mark) {
-  while (string_cleanup(mark, string_not_equal(INKEY(), literal("")))) {
-  }
 }
 
 // Wait: DO: LOOP WHILE INKEY$ = "". Ends with the next key, which is consumed. The line's

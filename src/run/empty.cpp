@@ -1,1 +1,0 @@
-// Keeps the program-module library non-empty.
