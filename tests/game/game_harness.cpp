@@ -14,6 +14,7 @@
 
 #include "display/display.h"
 #include "display/frame_ring.h"
+#include "frame/clock.h"
 #include "frame/flags.h"
 #include "frame/vars.h"
 #include "run/return_points.h"
@@ -125,6 +126,9 @@ void start_runtime() {
   program_forget();
   return_points_clear();
   runtime_startup();  // the start-up order of runtime_main
+  // A playthrough's night lies at noon: TIMER wraps at midnight, and a night that crossed
+  // it would end about 86,400 s late (the game leaves that open).
+  time_of_day_origin = 12 * 3600 * 1000;
   releaser_stop.store(false);
   releaser_thread = std::thread(release_frames);
   display_thread_started.store(1);
