@@ -776,6 +776,7 @@ struct Checker {
     base->name = e.name.substr(0, dot);
     e.kind = ExprKind::member;
     e.name = e.name.substr(dot + 1);
+    e.pos.column += int32_t(dot) + 1;  // errors point at the field
     e.args.push_back(std::move(base));
     return true;
   }
@@ -789,6 +790,7 @@ struct Checker {
       inner->args.push_back(std::move(e.args[0]));
       e.args[0] = std::move(inner);
       e.name = e.name.substr(dot + 1);
+      e.pos.column += int32_t(dot) + 1;
     }
     Expr& base = *e.args[0];
     if (base.kind == ExprKind::member) member(base);
