@@ -4,6 +4,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "display/display.h"
@@ -239,6 +240,17 @@ inline RtString* string_element(BasicArray& a, I... index) {
 // left-justified and padded with spaces, RSET right-justified; longer values are cut.
 inline RtString* record_string(const char* field, int32_t n) { return string_from_bytes(field, n); }
 void record_string_set(char* field, int32_t n, RtString* value, bool right);
+// A numeric field passed to a SUB or FUNCTION by reference: a packed field binds no C++
+// reference, so the callee works on a copy that goes back into the field when the call's
+// statement expression ends.
+template <class T>
+struct FieldReference {
+  T value;
+  void* where;
+  explicit FieldReference(void* field) : where(field) { std::memcpy(&value, field, sizeof(T)); }
+  ~FieldReference() { std::memcpy(where, &value, sizeof(T)); }
+  T& ref() { return value; }
+};
 
 // ---- Low memory: DEF SEG, PEEK, POKE, VARPTR$ --------------------------------------------------
 // DEF SEG [= segment]: PEEK and POKE address segment * 16 + offset; without a segment, the

@@ -220,6 +220,8 @@ struct Emitter {
         text += expr_as(a, prm.type);
       } else if (reference) {
         text += a.args.empty() ? sym(a).cpp_name : element(a);
+      } else if (a.kind == ExprKind::member && !a.parenthesized && a.type == prm.type) {
+        text += "FieldReference<" + std::string(cpp_type(a.type)) + ">(&" + member_text(a) + ").ref()";
       } else {
         std::string t = cpp_type(prm.type);
         text += "copy_of<" + t + ">(" + t + "(" + expr_as(a, prm.type) + "))";

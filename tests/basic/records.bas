@@ -1,6 +1,7 @@
 ' Records: TYPE ... END TYPE, DIM AS, arrays of records, fields read and written (with the
 ' dotted names and after an element), a record inside a record, records passed to a SUB,
-' LEN, SWAP, READ into fields, LSET/RSET of fields, and records through a RANDOM file.
+' LEN, SWAP, fields passed by reference, READ into fields, LSET/RSET of fields, and
+' records through a RANDOM file.
 TYPE Spot
   x AS INTEGER
   y AS SINGLE
@@ -34,6 +35,8 @@ q = p
 q.age = q.age + 10
 PRINT p.age; q.age; "["; RTRIM$(q.name); "]"
 SWAP p.age, q.age
+PRINT p.age; q.age
+Bump p.age: Bump (q.age)
 PRINT p.age; q.age
 FOR i = 1 TO 3
   READ crowd(i).name, crowd(i).age
@@ -72,4 +75,8 @@ SUB Birthday (who AS Person)
   DIM mine AS Person
   mine = who
   PRINT "happy birthday "; RTRIM$(mine.name); mine.age
+END SUB
+
+SUB Bump (n AS INTEGER)
+  n = n + 100
 END SUB
