@@ -656,8 +656,13 @@ struct Checker {
       if (!d.record.empty()) {
         if (!find_record(d.record)) fail(d.pos, "TYPE " + d.record + " is not defined");
         if (suffix_type(d.name) != Type::none) fail(d.pos, "a record variable's name has no type suffix");
-        if (s.name == "SHARED") fail(d.pos, "SHARED names a module variable without AS");
-        (info == &out.main ? records_main : records_local)[d.name] = d.record;
+        if (s.name == "SHARED") {
+          auto m = records_main.find(d.name);
+          if (m == records_main.end() || m->second != d.record)
+            fail(d.pos, "SHARED " + d.name + " AS " + d.record + " needs the module's DIM " + d.name + " AS " + d.record);
+        } else {
+          (info == &out.main ? records_main : records_local)[d.name] = d.record;
+        }
       }
       Type t = d.record.empty() ? (d.type != Type::none ? d.type : default_type(d.name)) : Type::none;
       if (d.type != Type::none) {
@@ -831,15 +836,15 @@ struct Checker {
         target_expr(v);
         if (v.type != Type::string || v.kind == ExprKind::member)
           fail(v.pos, "FIELD binds string variables");
+        if (!v.is_array && symbol_of(v).fixed_length)
+          fail(v.pos, "FIELD binds variable-length strings, not a STRING * n");
       }
       return;
     }
     for (size_t i = 1; i < 3; i++) {
       if (!s.args[i]) continue;
       if (i == 2 && s.kind == StmtKind::get_put) {
-        record_ok = true;
         target_expr(*s.args[i]);
-        record_ok = false;
       } else {
         numeric(*s.args[i], s.kind == StmtKind::get_put ? "the record number" : "a record number");
       }

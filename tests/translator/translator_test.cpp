@@ -140,6 +140,8 @@ TEST(TranslatorErrors, RecordAndFileForms) {
       {"DIM a AS nothing\n", "t.bas:1:5: TYPE NOTHING is not defined"},
       {"FIELD #1, 4 AS n\n", "t.bas:1:16: FIELD binds string variables"},
       {"FIELD #1, 4, a$\n", "t.bas:1:12: expected AS, found ','"},
+      {"DIM f AS STRING * 3\nFIELD #1, 3 AS f\n", "t.bas:2:16: FIELD binds variable-length strings, not a STRING * n"},
+      {t + "SUB s\nSHARED b AS t\nEND SUB\n", "t.bas:7:8: SHARED B AS T needs the module's DIM B AS T"},
       {"GET #1, 1, 2\n", "t.bas:1:12: expected a variable, found the number 2"},
       {"GET (0, 0)-(1, 1), a\n", "t.bas:1:1: GET and PUT of graphics are not translated; GET and PUT take a file number"},
       {"LSET a = 1\n", "t.bas:1:1: type mismatch: LSET sets a string from a string"},

@@ -49,5 +49,6 @@ SUB Show (r AS outer, many() AS outer)
   PRINT r.i.w; here.l; seen.d
 END SUB
 FUNCTION Total& (many() AS outer, extra&)
-  Total& = many(1).l + many(2).l + extra&
+  SHARED p AS outer
+  Total& = many(1).l + many(2).l + extra& + p.l
 END FUNCTION
