@@ -223,7 +223,11 @@ struct Checker {
     if (e.name == "LEN" && e.args.size() == 1 &&
         (e.args[0]->kind == ExprKind::variable || e.args[0]->kind == ExprKind::member)) {
       record_ok = true;  // LEN(record) and LEN(number): the bytes it takes
-      expr(*e.args[0]);
+      Expr& a = *e.args[0];
+      expr(a);
+      bool place = (a.kind == ExprKind::variable || a.kind == ExprKind::member) && !a.is_function &&
+                   !(a.kind == ExprKind::variable && a.symbol >= 0 && symbol_of(a).is_const);
+      if (a.type != Type::string && !place) fail(a.pos, "LEN takes a string, or a variable to measure");
       e.type = Type::long_;
       return;
     }
@@ -735,6 +739,8 @@ struct Checker {
       for (size_t j = 0; j < i; j++)
         if (program.records[j].name == r.name) fail(r.pos, "TYPE " + r.name + " is defined twice");
       if (r.fields.empty()) fail(r.pos, "TYPE " + r.name + " has no fields");
+      if (r.name.find('.') != std::string::npos || suffix_type(r.name) != Type::none)
+        fail(r.pos, "a TYPE name has no type suffix and no '.'");
       for (size_t f = 0; f < r.fields.size(); f++) {
         const DimItem& d = r.fields[f];
         if (suffix_type(d.name) != Type::none || d.name.find('.') != std::string::npos)

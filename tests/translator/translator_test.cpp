@@ -138,6 +138,7 @@ TEST(TranslatorErrors, RecordAndFileForms) {
       {"TYPE t\nx AS u\nEND TYPE\nTYPE u\ny AS INTEGER\nEND TYPE\n", "t.bas:2:1: TYPE U must be defined before T"},
       {"TYPE t\nEND TYPE\n", "t.bas:1:1: TYPE T has no fields"},
       {"DIM a AS nothing\n", "t.bas:1:5: TYPE NOTHING is not defined"},
+      {"CONST k = 2\nPRINT LEN(k)\n", "t.bas:2:11: LEN takes a string, or a variable to measure"},
       {"FIELD #1, 4 AS n\n", "t.bas:1:16: FIELD binds string variables"},
       {"FIELD #1, 4, a$\n", "t.bas:1:12: expected AS, found ','"},
       {"DIM f AS STRING * 3\nFIELD #1, 3 AS f\n", "t.bas:2:16: FIELD binds variable-length strings, not a STRING * n"},
