@@ -392,6 +392,7 @@ struct Checker {
       case StmtKind::print:
       case StmtKind::print_using:
         for (auto& a : s.args) expr(*a);
+        if (s.file && !is_numeric(s.args[0]->type)) fail(s.args[0]->pos, "type mismatch: the file number is a number");
         if (s.kind == StmtKind::print_using && s.args.back()->type != Type::string)
           fail(s.args.back()->pos, "type mismatch: the PRINT USING format is a string");
         for (auto& item : s.items)

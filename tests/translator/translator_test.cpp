@@ -140,6 +140,7 @@ TEST(TranslatorErrors, RecordAndFileForms) {
       {"DIM a AS nothing\n", "t.bas:1:5: TYPE NOTHING is not defined"},
       {"CONST k = 2\nPRINT LEN(k)\n", "t.bas:2:11: LEN takes a string, or a variable to measure"},
       {"FIELD #1, 4 AS n\n", "t.bas:1:16: FIELD binds string variables"},
+      {"PRINT #\"a\", USING \"#\"; 1\n", "t.bas:1:8: type mismatch: the file number is a number"},
       {"FIELD #1, 4, a$\n", "t.bas:1:12: expected AS, found ','"},
       {"DIM f AS STRING * 3\nFIELD #1, 3 AS f\n", "t.bas:2:16: FIELD binds variable-length strings, not a STRING * n"},
       {t + "SUB s\nSHARED b AS t\nEND SUB\n", "t.bas:7:8: SHARED B AS T needs the module's DIM B AS T"},
