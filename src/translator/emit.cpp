@@ -900,6 +900,8 @@ struct Emitter {
           continue;
         }
         std::string where = a.type == Type::string ? target(a) : "&" + target(a);
+        // A packed field is read through an aligned copy that goes back when the call ends.
+        if (a.kind == ExprKind::member) where = "&FieldReference<" + std::string(cpp_type(a.type)) + ">(&" + member_text(a) + ").ref()";
         line("INPUT_FILE(" + file + ", " + where + ", " + type_word(a.type) + ");");
       }
       temps = true;

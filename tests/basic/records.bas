@@ -59,6 +59,15 @@ GET #1, , q
 PRINT RTRIM$(q.name); q.age
 CLOSE #1
 KILL "people.dat"
+' Fields read from a sequential file (the DOUBLE lies at an odd offset of the record).
+OPEN "nums.txt" FOR OUTPUT AS #1
+PRINT #1, "2.5, 77"
+CLOSE #1
+OPEN "nums.txt" FOR INPUT AS #1
+INPUT #1, p.wage, p.home.x
+CLOSE #1
+KILL "nums.txt"
+PRINT p.wage; p.home.x
 ' A record too long for the file's records is error 59.
 ON ERROR GOTO trap
 OPEN "short.dat" FOR RANDOM AS #1 LEN = 4
