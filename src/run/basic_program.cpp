@@ -432,10 +432,24 @@ bool word_value(int32_t v, uint32_t* out) {
   return true;
 }
 
+// A temp string of n bytes in the data segment for a reference to point at. A compaction
+// of the segment slides its strings down, which would leave a reference made earlier in the
+// same statement pointing at old bytes: the segment is compacted here, while no earlier
+// copy is alive (it sits on the temp list until its statement's cleanup), so that no
+// compaction is needed while one is.
+uint32_t last_copy_temp = UINT32_MAX;  // temp-list index of the latest copy
+
+RtString* reference_copy(uint32_t n) {
+  if (last_copy_temp == UINT32_MAX || last_copy_temp >= string_mark()) low_pool_compact(n);
+  RtString* copy = string_new_low(n, 1);
+  last_copy_temp = string_mark() - 1;
+  return copy;
+}
+
 template <class T>
 RtString* copy_reference(T v, int32_t type) {
   if (error_pending()) return string_from_bytes("", 0);
-  RtString* copy = string_new_low(sizeof v, 1);
+  RtString* copy = reference_copy(sizeof v);
   std::memcpy(copy->text, &v, sizeof v);
   return variable_reference(type, int32_t(copy->text - (low_memory + DATA_SEGMENT)));
 }
@@ -474,7 +488,7 @@ RtString* variable_text(RtString* v) {
     raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     return string_from_bytes("", 0);
   }
-  RtString* copy = string_new_low(uint32_t(v->len) + 4, 1);
+  RtString* copy = reference_copy(uint32_t(v->len) + 4);
   uint32_t descriptor = uint32_t(copy->text - (low_memory + DATA_SEGMENT));
   uint32_t bytes = descriptor + 4;
   copy->text[0] = uint8_t(v->len);

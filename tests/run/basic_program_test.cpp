@@ -47,7 +47,8 @@ TEST_F(BasicForms, DrawFollowsVariableReferences) {
 }
 
 // Each reference has bytes of its own: two in one statement do not overwrite each other,
-// and the copies go with the statement's cleanup.
+// and a long run of such statements (the segment filled and compacted many times over)
+// leaves no low descriptors behind.
 TEST_F(BasicForms, ReferencesInOneStatementStayApart) {
   screen(13);
   uint32_t mark = string_mark();
@@ -57,15 +58,51 @@ TEST_F(BasicForms, ReferencesInOneStatementStayApart) {
   EXPECT_EQ(take_error(), 0);
   EXPECT_FLOAT_EQ(write_page->gfx_x, 24.0f);
   EXPECT_FLOAT_EQ(write_page->gfx_y, 27.0f);
-  uint32_t low_before = 0;
   string_cleanup(mark, 0);
-  for (int i = 0; i < 100000; i++) {  // a loop of DRAW statements does not fill the segment
+  auto value_at = [](RtString* reference) {
+    size_t offset = size_t(reference->text[1] | reference->text[2] << 8);
+    int16_t v;
+    std::memcpy(&v, low_memory + 0x500 + offset, 2);
+    return v;
+  };
+  uint32_t low_top = string_low_top();
+  for (int i = 0; i < 20000; i++) {  // about ten times the segment's bytes
     uint32_t m = string_mark();
-    variable_text(str("R1"));
+    RtString* first = variable_text(int16_t(i));
+    RtString* text = variable_text(str(std::string(size_t(i % 40), 'R')));
+    RtString* second = variable_text(int16_t(-i));
+    ASSERT_EQ(value_at(first), int16_t(i)) << i;
+    ASSERT_EQ(value_at(second), int16_t(-i)) << i;
+    size_t descriptor = size_t(text->text[1] | text->text[2] << 8);
+    ASSERT_EQ(low_memory[0x500 + descriptor], i % 40) << i;
     string_cleanup(m, 0);
-    if (i == 0) low_before = string_low_top();
   }
-  EXPECT_EQ(string_low_top(), low_before);
+  EXPECT_EQ(string_low_top(), low_top);  // no low descriptors left behind
+  EXPECT_EQ(take_error(), 0);
+}
+
+// A hole low in the segment and the second reference of a statement too long for the room
+// above: a compaction then would slide the first reference's bytes down and write the
+// second over the place the first reference names.
+TEST_F(BasicForms, AReferenceIsNotMovedByALaterOne) {
+  RtString* probe = string_new_low(0, 0);
+  uint32_t room = string_low_top() - uint32_t(probe->text - (low_memory + 0x500));
+  string_free(probe);
+  RtString* hole = string_new_low(1000, 0);
+  RtString* above = string_new_low(1, 0);
+  string_free(hole);
+  uint32_t mark = string_mark();
+  RtString* first = variable_text(str(std::string(596, 'a')));          // 600 bytes
+  RtString* second = variable_text(str(std::string(room - 1004, 'b')));  // more than is left
+  for (RtString* reference : {first, second}) {
+    size_t descriptor = size_t(reference->text[1] | reference->text[2] << 8);
+    const uint8_t* d = low_memory + 0x500 + descriptor;
+    const uint8_t* bytes = low_memory + 0x500 + (d[2] | d[3] << 8);
+    EXPECT_EQ(bytes[0], reference == first ? 'a' : 'b');
+    EXPECT_EQ(d[0] | d[1] << 8, reference == first ? 596 : int(room - 1004));
+  }
+  string_cleanup(mark, 0);
+  string_free(above);
   EXPECT_EQ(take_error(), 0);
 }
 
