@@ -1332,8 +1332,12 @@ struct Parser {
   void exact_statement(Block& out, SourcePos p, const std::string& kw) {
     if (kw == "KEY" && peek().kind == Tok::name && peek().text == "LIST")
       fail(p, "KEY LIST is not available: the runtime keeps no soft-key list to show");
-    if (kw == "KEY" && (is_kw("ON") || is_kw("OFF")))
-      fail(p, "KEY ON and KEY OFF are not available: the runtime draws no soft-key line");
+    if (kw == "KEY" && accept_kw("OFF")) {  // the soft-key line is never shown: nothing to hide
+      expect_statement_end();
+      out.push_back(make(StmtKind::noop, p));
+      return;
+    }
+    if (kw == "KEY" && is_kw("ON")) fail(p, "KEY ON is not available: the runtime draws no soft-key line");
     StmtP s = make(StmtKind::generic, p);
     s->name = kw;
     if (kw == "SEEK") accept_op("#");

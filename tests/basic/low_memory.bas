@@ -1,4 +1,4 @@
-' Low memory through DEF SEG, PEEK and POKE; VARPTR$ references; KEY n, text$; and the
+' Low memory through DEF SEG, PEEK and POKE; VARPTR$ references; KEY OFF and KEY n, text$;
 ' errors of values out of range.
 DEF SEG = 0
 POKE &H4F0, 77
@@ -12,6 +12,7 @@ n% = 513: big& = -2: a$ = "XYZ"
 PRINT ASC(VARPTR$(n%)); LEN(VARPTR$(n%)); PEEK(CVI(MID$(VARPTR$(n%), 2)))
 PRINT ASC(VARPTR$(big&)); PEEK(CVI(MID$(VARPTR$(big&), 2)) + 3)
 PRINT ASC(VARPTR$(a$)); PEEK(CVI(MID$(VARPTR$(a$), 2)))
+KEY OFF
 KEY 1, "LIST" + CHR$(13)
 KEY 30, ""
 ON ERROR GOTO trap

@@ -150,6 +150,7 @@ TEST(TranslatorErrors, RecordAndFileForms) {
       {"LOCK #1, 1 TO\n", "t.bas:1:14: expected an expression, found the end of the line"},
       {"KEY 1\n", "t.bas:1:6: expected ',', found the end of the line"},
       {"KEY LIST\n", "t.bas:1:1: KEY LIST is not available: the runtime keeps no soft-key list to show"},
+      {"KEY OFF: KEY ON\n", "t.bas:1:10: KEY ON is not available: the runtime draws no soft-key line"},
       {"POKE 1\n", "t.bas:1:7: expected ',', found the end of the line"},
       {"SEEK #1\n", "t.bas:1:8: expected ',', found the end of the line"},
       {"DEF SEG 4\n", "t.bas:1:9: expected the end of the statement, found the number 4"},
