@@ -1,5 +1,5 @@
 ' Low memory through DEF SEG, PEEK and POKE; VARPTR$ references; KEY OFF and KEY n, text$;
-' errors of values out of range.
+' and the errors of values out of range.
 DEF SEG = 0
 POKE &H4F0, 77
 POKE &H4F1, 200
