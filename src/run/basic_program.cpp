@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "frame/lowmem.h"
 #include "platform/platform_process.h"
 
 int32_t array_default_base = 0;
@@ -20,9 +21,11 @@ int16_t* var_integer() {
 }
 
 RtString* string_local_fixed(int32_t n) {
-  RtString* s = string_new(0, 0);
-  string_assign(s, string_space(n));
-  return s;
+  // The bytes come from the variable block, so they go with the scope; assignment pads
+  // and cuts to the length.
+  void* bytes = var_alloc(size_t(n));
+  std::memset(bytes, ' ', size_t(n));
+  return string_new_fixed(bytes, n, 0);
 }
 
 int16_t to_integer(double value) {
@@ -396,4 +399,120 @@ RtString* string_element_at(BasicArray& a, int32_t count, const int32_t* indices
     return string_new(0, 1);
   }
   return *string_array_element(a.storage, i);
+}
+
+// ---- Records ---------------------------------------------------------------------------------
+
+void record_string_set(char* field, int32_t n, RtString* value, bool right) {
+  if (error_pending()) return;
+  int32_t len = value->len < n ? value->len : n;
+  if (right) {
+    std::memset(field, ' ', size_t(n - len));
+    std::memmove(field + (n - len), value->text, size_t(len));
+  } else {
+    std::memmove(field, value->text, size_t(len));
+    std::memset(field + len, ' ', size_t(n - len));
+  }
+}
+
+// ---- Low memory ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t DATA_SEGMENT = 0x500;  // the low-memory string segment
+size_t segment_base = DATA_SEGMENT;
+
+// A segment or offset as the dialect takes it: an unsigned 16-bit value, negatives from the top.
+bool word_value(int32_t v, uint32_t* out) {
+  if (v < -32768 || v > 65535) {
+    raise_error(ERR_OVERFLOW);
+    return false;
+  }
+  *out = uint32_t(v) & 0xFFFF;
+  return true;
+}
+
+// A temp string of n bytes in the data segment for a reference to point at. A compaction
+// of the segment slides its strings down, which would leave a reference made earlier in the
+// same statement pointing at old bytes: the segment is compacted here, while no earlier
+// copy is alive (it sits on the temp list until its statement's cleanup), so that no
+// compaction is needed while one is.
+uint32_t last_copy_temp = UINT32_MAX;  // temp-list index of the latest copy
+
+RtString* reference_copy(uint32_t n) {
+  if (last_copy_temp == UINT32_MAX || last_copy_temp >= string_mark()) low_pool_compact(n);
+  RtString* copy = string_new_low(n, 1);
+  last_copy_temp = string_mark() - 1;
+  return copy;
+}
+
+template <class T>
+RtString* copy_reference(T v, int32_t type) {
+  if (error_pending()) return string_from_bytes("", 0);
+  RtString* copy = reference_copy(sizeof v);
+  std::memcpy(copy->text, &v, sizeof v);
+  return variable_reference(type, int32_t(copy->text - (low_memory + DATA_SEGMENT)));
+}
+
+}  // namespace
+
+void basic_def_seg(int32_t segment, int32_t passed) {
+  if (error_pending()) return;
+  uint32_t s;
+  if (!passed) segment_base = DATA_SEGMENT;
+  else if (word_value(segment, &s)) segment_base = size_t(s) * 16;
+}
+
+int32_t basic_peek(int32_t offset) {
+  uint32_t o;
+  if (error_pending() || !word_value(offset, &o)) return 0;
+  return low_peek(segment_base + o);
+}
+
+void basic_poke(int32_t offset, int32_t value) {
+  uint32_t o;
+  if (error_pending() || !word_value(offset, &o)) return;
+  if (value < 0 || value > 255) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
+  low_memory[segment_base + o] = uint8_t(value);
+}
+
+RtString* variable_text(int16_t v) { return copy_reference(v, VAR_INT16); }
+RtString* variable_text(int32_t v) { return copy_reference(v, VAR_INT32); }
+RtString* variable_text(float v) { return copy_reference(v, VAR_SINGLE); }
+RtString* variable_text(double v) { return copy_reference(v, VAR_DOUBLE); }
+
+// A string: its 4-byte descriptor (length, offset) followed by a copy of its bytes.
+RtString* variable_text(RtString* v) {
+  if (error_pending()) return string_from_bytes("", 0);
+  if (v->len > 65535 - 4) {
+    raise_error(ERR_ILLEGAL_FUNCTION_CALL);
+    return string_from_bytes("", 0);
+  }
+  RtString* copy = reference_copy(uint32_t(v->len) + 4);
+  uint32_t descriptor = uint32_t(copy->text - (low_memory + DATA_SEGMENT));
+  uint32_t bytes = descriptor + 4;
+  copy->text[0] = uint8_t(v->len);
+  copy->text[1] = uint8_t(v->len >> 8);
+  copy->text[2] = uint8_t(bytes);
+  copy->text[3] = uint8_t(bytes >> 8);
+  std::memcpy(copy->text + 4, v->text, size_t(v->len));
+  return variable_reference(VAR_STRING, int32_t(descriptor));
+}
+
+// ---- PRINT USING #n -------------------------------------------------------------------------
+
+void print_using_file(int32_t file_number, RtString* format,
+                      std::initializer_list<UsingValue> values, bool line_end) {
+  if (error_pending()) return;
+  RtString* fmt = string_new(0, 0);
+  string_assign(fmt, format);
+  RtString* result = string_new(0, 0);
+  int32_t pos = 0;
+  for (const UsingValue& v : values) {
+    if (error_pending()) break;
+    pos = format_using_value(fmt, v, pos, result);
+  }
+  PRINT_FILE(file_number, result, 0, 0, line_end ? 1 : 0);
+  string_free(result);
+  string_free(fmt);
 }

@@ -212,7 +212,7 @@ inline T& array_element(BasicArray& a, int32_t index) {
   static T scratch;
   void* slot = array_slot(a, 1, &index, int32_t(sizeof(T)));
   if (!slot) {
-    scratch = 0;
+    scratch = T{};
     return scratch;
   }
   return *static_cast<T*>(slot);
@@ -223,7 +223,7 @@ inline T& array_element(BasicArray& a, I... index) {
   const int32_t indices[] = {int32_t(index)...};
   void* slot = array_slot(a, int32_t(sizeof...(I)), indices, int32_t(sizeof(T)));
   if (!slot) {
-    scratch = 0;
+    scratch = T{};
     return scratch;
   }
   return *static_cast<T*>(slot);
@@ -234,3 +234,42 @@ inline RtString* string_element(BasicArray& a, I... index) {
   const int32_t indices[] = {int32_t(index)...};
   return string_element_at(a, int32_t(sizeof...(I)), indices);
 }
+
+// ---- Records ---------------------------------------------------------------------------------
+// A record (TYPE ... END TYPE) is a packed struct; its STRING * n fields are n bytes.
+// Reading such a field gives a temp copy of its bytes; LSET (and assignment) writes a value
+// left-justified and padded with spaces, RSET right-justified; longer values are cut.
+inline RtString* record_string(const char* field, int32_t n) { return string_from_bytes(field, n); }
+void record_string_set(char* field, int32_t n, RtString* value, bool right);
+// A numeric field passed to a SUB or FUNCTION by reference: a packed field binds no C++
+// reference, so the callee works on a copy that goes back into the field when the call's
+// statement expression ends.
+template <class T>
+struct FieldReference {
+  T value;
+  void* where;
+  explicit FieldReference(void* field) : where(field) { std::memcpy(&value, field, sizeof(T)); }
+  ~FieldReference() { std::memcpy(where, &value, sizeof(T)); }
+  T& ref() { return value; }
+};
+
+// ---- Low memory: DEF SEG, PEEK, POKE, VARPTR$ --------------------------------------------------
+// DEF SEG [= segment]: PEEK and POKE address segment * 16 + offset; without a segment, the
+// data segment (the low-memory string segment at 0x500). Segments and offsets are 0-65535,
+// or -32768 to -1 for the upper half; anything else is Overflow.
+void basic_def_seg(int32_t segment, int32_t passed);
+int32_t basic_peek(int32_t offset);
+void basic_poke(int32_t offset, int32_t value);  // a value outside 0-255 is error 5
+// VARPTR$(v): the reference DRAW reads a number or an X string through. A translated
+// program's variables live outside low memory, so the reference names a temp copy of the
+// value in the data segment, made when VARPTR$ runs and kept until the statement ends.
+RtString* variable_text(int16_t v);
+RtString* variable_text(int32_t v);
+RtString* variable_text(float v);
+RtString* variable_text(double v);
+RtString* variable_text(RtString* v);
+
+// ---- PRINT USING #n -------------------------------------------------------------------------
+// The values formatted as PRINT USING formats them, written to the file as PRINT # writes text.
+void print_using_file(int32_t file_number, RtString* format,
+                      std::initializer_list<UsingValue> values, bool line_end);

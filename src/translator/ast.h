@@ -48,7 +48,8 @@ enum class StmtKind : uint8_t {
   label, assign, print, print_using, if_, for_, while_, do_, select, goto_, gosub, return_,
   on_goto, on_gosub, end, stop, system, exit_, call, dim, redim, erase, const_, swap, input,
   line_input, data, read, restore, on_error, resume, error, generic, mid_assign, randomize,
-  write, noop, open, close, graphics, def_fn, on_timer, on_key, timer_switch, key_switch, option_base
+  write, noop, open, close, graphics, def_fn, on_timer, on_key, timer_switch, key_switch, option_base,
+  field, get_put, lock_unlock, lset  // FIELD; GET/PUT of files; LOCK/UNLOCK; LSET/RSET
 };
 
 struct Stmt;
@@ -110,7 +111,7 @@ struct Stmt {
   bool shared = false;        // DIM SHARED
   int32_t file = 0;           // 1 when the statement has a #file argument (args[0])
   int32_t flags = 0;          // graphics statements: which parts were written
-  int32_t kind_code = 0;      // LINE: 0 line, 1 B, 2 BF
+  int32_t kind_code = 0;      // LINE: 0 line, 1 B, 2 BF; CALL: the SUB's index
   int32_t end_line = 0;       // NEXT, WEND, LOOP: the number of the closing statement's line
   int32_t id = 0;             // unique number of the statement within its procedure
   std::vector<std::string> passed_names;  // generic statements: which optional args exist

@@ -37,6 +37,9 @@ struct Checker {
   std::map<std::string, Type> as_declared_main;
   std::map<std::string, Type>* as_declared = nullptr;
   std::map<std::string, Type> as_declared_local;
+  // Names declared AS a record type: the module's, and the current procedure's.
+  std::map<std::string, std::string> records_main, records_local;
+  bool record_ok = false;  // the expression being checked may be a whole record
   int loop_depth_for = 0, loop_depth_do = 0;
 
   explicit Checker(Program& p) : program(p) { out.program = &p; }
@@ -83,7 +86,9 @@ struct Checker {
 
   // Finds or creates the variable (or array) a name stands for in the current procedure.
   void resolve(Expr& e, bool array, int32_t dims, SourcePos pos) {
-    Type t = default_type(e.name);
+    std::string rec = record_of(e.name);
+    Type t = rec.empty() ? default_type(e.name) : Type::none;
+    e.record = rec;
     std::string key = key_of(e.name, t, array);
     auto local = info->by_name.find(key);
     if (local != info->by_name.end()) {
@@ -110,6 +115,7 @@ struct Checker {
     Symbol s;
     s.basic_name = e.name;
     s.type = t;
+    s.record = rec;
     s.is_array = array;
     s.dimensions = dims;
     s.module = (info == &out.main);
@@ -134,6 +140,14 @@ struct Checker {
 
   // ---- Expressions ----
   void expr(Expr& e) {
+    bool whole_record = record_ok;
+    record_ok = false;
+    if (e.kind == ExprKind::variable || e.kind == ExprKind::member) {
+      if (e.kind == ExprKind::member) member(e);
+      else variable(e, false);
+      if (!e.record.empty() && !whole_record) fail(e.pos, "a record cannot be used as a value here");
+      return;
+    }
     switch (e.kind) {
       case ExprKind::number:
       case ExprKind::string:
@@ -150,10 +164,8 @@ struct Checker {
         return builtin(e);
       case ExprKind::fn_call:
         return fn_call(e);
-      case ExprKind::member:
-        fail(e.pos, "record fields are not supported");
-      case ExprKind::variable:
-        return variable(e, false);
+      default:
+        return;
     }
   }
   void binary(Expr& e) {
@@ -201,6 +213,24 @@ struct Checker {
       e.type = Type::long_;
       return;
     }
+    if (e.name == "VARPTR$") {
+      Expr& v = *e.args[0];
+      target_expr(v);
+      if (!v.record.empty()) fail(v.pos, "VARPTR$ takes a number or string variable, not a record");
+      e.type = Type::string;
+      return;
+    }
+    if (e.name == "LEN" && e.args.size() == 1 &&
+        (e.args[0]->kind == ExprKind::variable || e.args[0]->kind == ExprKind::member)) {
+      record_ok = true;  // LEN(record) and LEN(number): the bytes it takes
+      Expr& a = *e.args[0];
+      expr(a);
+      bool place = (a.kind == ExprKind::variable || a.kind == ExprKind::member) && !a.is_function &&
+                   !(a.kind == ExprKind::variable && a.symbol >= 0 && symbol_of(a).is_const);
+      if (a.type != Type::string && !place) fail(a.pos, "LEN takes a string, or a variable to measure");
+      e.type = Type::long_;
+      return;
+    }
     const Operation* op = find_function(e.name);
     if (!op) fail(e.pos, "unknown function " + e.name);
     for (auto& a : e.args) expr(*a);
@@ -240,7 +270,16 @@ struct Checker {
         continue;
       }
       if (a.kind == ExprKind::variable && a.empty_parens) fail(a.pos, "argument " + std::to_string(i + 1) + " of " + p.name + " is not an array");
+      record_ok = true;
       expr(a);
+      const std::string& want_record = out.procs[index].symbols[i].record;
+      if (a.record != want_record)
+        fail(a.pos, "type mismatch: argument " + std::to_string(i + 1) + " of " + p.name +
+                        (want_record.empty() ? " is not a record" : " is a " + want_record + " record"));
+      if (!a.record.empty()) {
+        if (a.kind == ExprKind::member) fail(a.pos, "a record inside a record cannot be passed; pass a copy in a variable");
+        continue;
+      }
       if ((want == Type::string) != (a.type == Type::string))
         fail(a.pos, "type mismatch: argument " + std::to_string(i + 1) + " of " + p.name);
       // A variable of another numeric type cannot be passed by reference.
@@ -253,6 +292,7 @@ struct Checker {
     return e.module_symbol ? out.main.symbols[e.symbol] : info->symbols[e.symbol];
   }
   void variable(Expr& e, bool assigned) {
+    if (dotted_field(e)) return member(e);
     int32_t index;
     const Procedure* p = find_proc(e.name, &index);
     if (p && !p->is_def_fn) {
@@ -338,12 +378,13 @@ struct Checker {
         return;
       case StmtKind::assign: {
         Expr& target = *s.args[0];
-        if (target.kind == ExprKind::member) fail(target.pos, "record fields are not supported");
-        if (target.kind != ExprKind::variable) fail(target.pos, "a variable is expected");
-        for (auto& a : target.args) expr(*a);
-        variable(target, true);
+        target_expr(target);
         if (target.is_function) fail(target.pos, "cannot assign to a FUNCTION call");
+        record_ok = !target.record.empty();
         expr(*s.args[1]);
+        if (target.record != s.args[1]->record)
+          fail(s.args[1]->pos, "type mismatch: " + (target.record.empty() ? std::string("a record cannot be assigned to ") + type_name(target.type)
+                                                                          : "only a " + target.record + " record can be assigned to a " + target.record + " record"));
         if ((target.type == Type::string) != (s.args[1]->type == Type::string))
           fail(s.args[1]->pos, "type mismatch: cannot assign a " + std::string(s.args[1]->type == Type::string ? "string to a numeric" : "number to a string") + " variable");
         return;
@@ -351,6 +392,7 @@ struct Checker {
       case StmtKind::print:
       case StmtKind::print_using:
         for (auto& a : s.args) expr(*a);
+        if (s.file && !is_numeric(s.args[0]->type)) fail(s.args[0]->pos, "type mismatch: the file number is a number");
         if (s.kind == StmtKind::print_using && s.args.back()->type != Type::string)
           fail(s.args.back()->pos, "type mismatch: the PRINT USING format is a string");
         for (auto& item : s.items)
@@ -443,7 +485,7 @@ struct Checker {
         }
         if (p->is_function) fail(s.pos, p->name + " is a FUNCTION, not a SUB");
         call_args(s.args, *p, s.pos);
-        s.id = index;
+        s.kind_code = index;  // the SUB called (id stays the statement's own)
         return;
       }
       case StmtKind::dim:
@@ -479,11 +521,12 @@ struct Checker {
         return;
       case StmtKind::swap:
         for (auto& a : s.args) {
-          if (a->kind != ExprKind::variable) fail(a->pos, "SWAP needs variables");
-          for (auto& i : a->args) expr(*i);
-          variable(*a, true);
+          target_expr(*a);
+          if (a->kind == ExprKind::member && a->type == Type::string) fail(a->pos, "SWAP of a record's string field: use LSET with a variable");
+          if (a->kind == ExprKind::member && !a->record.empty()) fail(a->pos, "SWAP of a record inside a record: use a variable");
         }
-        if (s.args[0]->type != s.args[1]->type) fail(s.pos, "type mismatch: SWAP needs two variables of one type");
+        if (s.args[0]->type != s.args[1]->type || s.args[0]->record != s.args[1]->record)
+          fail(s.pos, "type mismatch: SWAP needs two variables of one type");
         return;
       case StmtKind::input:
       case StmtKind::line_input:
@@ -495,9 +538,10 @@ struct Checker {
             numeric(a, "the file number");
             continue;
           }
-          if (a.kind != ExprKind::variable) fail(a.pos, "a variable is expected");
-          for (auto& x : a.args) expr(*x);
-          variable(a, true);
+          target_expr(a);
+          if (a.kind == ExprKind::member && a.type == Type::string && s.kind != StmtKind::read)
+            fail(a.pos, "a record's string field cannot be read by INPUT; read a variable and LSET the field");
+          if (!a.record.empty()) fail(a.pos, "a whole record cannot be read; read its fields");
         }
         if (s.kind == StmtKind::line_input && (s.args.size() != 2 || s.args[1]->type != Type::string))
           fail(s.pos, "LINE INPUT reads one string variable");
@@ -529,6 +573,7 @@ struct Checker {
         for (auto& a : s.args)
           if (a) expr(*a);
         variable(*s.args[0], true);
+        if (s.args[0]->kind == ExprKind::member) fail(s.args[0]->pos, "MID$ of a record's field: work on a variable and LSET the field");
         if (s.args[0]->type != Type::string || s.args[3]->type != Type::string) fail(s.pos, "type mismatch: MID$ works on strings");
         return;
       case StmtKind::open:
@@ -573,6 +618,11 @@ struct Checker {
           if (a) expr(*a);
         return generic_args(s, *op);
       }
+      case StmtKind::field:
+      case StmtKind::get_put:
+      case StmtKind::lock_unlock:
+      case StmtKind::lset:
+        return record_statement(s);
       default:
         fail(s.pos, "statement not supported yet");
     }
@@ -608,8 +658,18 @@ struct Checker {
         if (b.first) numeric(*b.first, "a bound");
         numeric(*b.second, "a bound");
       }
-      if (!d.record.empty()) fail(d.pos, "records are not supported");
-      Type t = d.type != Type::none ? d.type : default_type(d.name);
+      if (!d.record.empty()) {
+        if (!find_record(d.record)) fail(d.pos, "TYPE " + d.record + " is not defined");
+        if (suffix_type(d.name) != Type::none) fail(d.pos, "a record variable's name has no type suffix");
+        if (s.name == "SHARED") {
+          auto m = records_main.find(d.name);
+          if (m == records_main.end() || m->second != d.record)
+            fail(d.pos, "SHARED " + d.name + " AS " + d.record + " needs the module's DIM " + d.name + " AS " + d.record);
+        } else {
+          (info == &out.main ? records_main : records_local)[d.name] = d.record;
+        }
+      }
+      Type t = d.record.empty() ? (d.type != Type::none ? d.type : default_type(d.name)) : Type::none;
       if (d.type != Type::none) {
         Type suffix = suffix_type(d.name);
         if (suffix != Type::none && suffix != d.type) fail(d.pos, "type of " + d.name + " differs from its AS type");
@@ -650,6 +710,7 @@ struct Checker {
         Symbol sym;
         sym.basic_name = d.name;
         sym.type = t;
+        sym.record = d.record;
         sym.is_array = array;
         sym.dimensions = int32_t(d.bounds.size());
         sym.module = info == &out.main;
@@ -663,6 +724,137 @@ struct Checker {
         if (s.shared) sym.shared = true;
       }
       if (array && d.bounds.empty() && s.name != "STATIC") fail(d.pos, "DIM " + d.name + "() needs its bounds");
+    }
+  }
+
+  // ---- Records ----
+  const RecordType* find_record(const std::string& name) const {
+    for (const RecordType& r : program.records)
+      if (r.name == name) return &r;
+    return nullptr;
+  }
+  // Field types are defined before use, each TYPE once, each field once.
+  void check_records() {
+    for (size_t i = 0; i < program.records.size(); i++) {
+      const RecordType& r = program.records[i];
+      for (size_t j = 0; j < i; j++)
+        if (program.records[j].name == r.name) fail(r.pos, "TYPE " + r.name + " is defined twice");
+      if (r.fields.empty()) fail(r.pos, "TYPE " + r.name + " has no fields");
+      if (r.name.find('.') != std::string::npos || suffix_type(r.name) != Type::none)
+        fail(r.pos, "a TYPE name has no type suffix and no '.'");
+      for (size_t f = 0; f < r.fields.size(); f++) {
+        const DimItem& d = r.fields[f];
+        if (suffix_type(d.name) != Type::none || d.name.find('.') != std::string::npos)
+          fail(d.pos, "a field name has no type suffix and no '.'");
+        for (size_t g = 0; g < f; g++)
+          if (r.fields[g].name == d.name) fail(d.pos, "field " + d.name + " appears twice");
+        if (d.type == Type::string && !d.fixed_length) fail(d.pos, "a field of a TYPE is a STRING * n");
+        if (!d.record.empty()) {
+          bool earlier = false;
+          for (size_t j = 0; j < i; j++)
+            if (program.records[j].name == d.record) earlier = true;
+          if (!earlier) fail(d.pos, "TYPE " + d.record + " must be defined before " + r.name);
+        }
+      }
+    }
+  }
+  // The record type of a name declared AS a TYPE in this procedure (or shared from the
+  // module's), "" for any other name.
+  std::string record_of(const std::string& name) {
+    if (suffix_type(name) != Type::none) return "";
+    if (info != &out.main) {
+      auto l = records_local.find(name);
+      if (l != records_local.end()) return l->second;
+      auto m = records_main.find(name);
+      if (m == records_main.end()) return "";
+      for (const char* tail : {"?", "?()"}) {
+        auto sym = out.main.by_name.find(name + tail);
+        if (sym != out.main.by_name.end() && out.main.symbols[sym->second].shared) return m->second;
+      }
+      return "";
+    }
+    auto m = records_main.find(name);
+    return m == records_main.end() ? "" : m->second;
+  }
+  // P.AGE is one name to the lexer: when P is a record, it becomes the field AGE of P.
+  bool dotted_field(Expr& e) {
+    size_t dot = e.name.find('.');
+    if (dot == std::string::npos || e.empty_parens) return false;
+    if (record_of(e.name.substr(0, dot)).empty()) return false;
+    if (!e.args.empty()) fail(e.pos, "a field of a record is not an array");
+    auto base = std::make_unique<Expr>();
+    base->kind = ExprKind::variable;
+    base->pos = e.pos;
+    base->name = e.name.substr(0, dot);
+    e.kind = ExprKind::member;
+    e.name = e.name.substr(dot + 1);
+    e.pos.column += int32_t(dot) + 1;  // errors point at the field
+    e.args.push_back(std::move(base));
+    return true;
+  }
+  void member(Expr& e) {
+    size_t dot = e.name.rfind('.');
+    if (dot != std::string::npos) {  // a(1).INNER.X: the field X of the field INNER
+      auto inner = std::make_unique<Expr>();
+      inner->kind = ExprKind::member;
+      inner->pos = e.pos;
+      inner->name = e.name.substr(0, dot);
+      inner->args.push_back(std::move(e.args[0]));
+      e.args[0] = std::move(inner);
+      e.name = e.name.substr(dot + 1);
+      e.pos.column += int32_t(dot) + 1;
+    }
+    Expr& base = *e.args[0];
+    if (base.kind == ExprKind::member) member(base);
+    else if (base.kind == ExprKind::variable) variable(base, false);
+    else fail(base.pos, "a record is expected before ." + e.name);
+    if (base.record.empty()) fail(e.pos, "." + e.name + " follows something that is not a record");
+    const RecordType* r = find_record(base.record);
+    for (const DimItem& f : r->fields)
+      if (f.name == e.name) {
+        e.type = f.record.empty() ? f.type : Type::none;
+        e.record = f.record;
+        return;
+      }
+    fail(e.pos, "TYPE " + base.record + " has no field " + e.name);
+  }
+  // A variable, array element or field that a statement writes.
+  void target_expr(Expr& a) {
+    if (a.kind == ExprKind::member) return member(a);
+    if (a.kind != ExprKind::variable) fail(a.pos, "a variable is expected");
+    variable(a, true);
+    if (a.is_function) fail(a.pos, "cannot assign to a FUNCTION call");
+  }
+
+  // FIELD, GET/PUT, LOCK/UNLOCK, LSET/RSET.
+  void record_statement(Stmt& s) {
+    if (s.kind == StmtKind::lset) {
+      target_expr(*s.args[0]);
+      expr(*s.args[1]);
+      if (s.args[0]->type != Type::string || s.args[1]->type != Type::string)
+        fail(s.pos, "type mismatch: " + s.name + " sets a string from a string");
+      return;
+    }
+    numeric(*s.args[0], "the file number");
+    if (s.kind == StmtKind::field) {
+      for (size_t i = 1; i + 1 < s.args.size(); i += 2) {
+        numeric(*s.args[i], "a FIELD width");
+        Expr& v = *s.args[i + 1];
+        target_expr(v);
+        if (v.type != Type::string || v.kind == ExprKind::member)
+          fail(v.pos, "FIELD binds string variables");
+        if (!v.is_array && symbol_of(v).fixed_length)
+          fail(v.pos, "FIELD binds variable-length strings, not a STRING * n");
+      }
+      return;
+    }
+    for (size_t i = 1; i < 3; i++) {
+      if (!s.args[i]) continue;
+      if (i == 2 && s.kind == StmtKind::get_put) {
+        target_expr(*s.args[i]);
+      } else {
+        numeric(*s.args[i], s.kind == StmtKind::get_put ? "the record number" : "a record number");
+      }
     }
   }
 
@@ -683,10 +875,10 @@ struct Checker {
     Procedure& proc = *p.proc;
     if (define_params) {
       for (const Param& prm : proc.params) {
-        if (!prm.record.empty()) fail(prm.pos, "records are not supported");
         Symbol s;
         s.basic_name = prm.name;
-        s.type = prm.type != Type::none ? prm.type : default_type(prm.name);
+        s.record = prm.record;
+        s.type = !prm.record.empty() ? Type::none : prm.type != Type::none ? prm.type : default_type(prm.name);
         if (prm.type != Type::none) as_declared_local[prm.name] = prm.type;
         s.is_array = prm.array;
         s.is_param = true;
@@ -776,6 +968,7 @@ CheckedProgram check(Program& program) {
     std::string n = cpp_identifier(p.name, p.result);
     c.out.procs[i].cpp_name = (p.is_def_fn ? "" : p.is_function ? "function_" : "sub_") + n;
   }
+  c.check_records();
   c.collect_labels(program.main.body, c.out.main);
   for (auto& p : c.out.procs) c.collect_labels(p.proc->body, p);
   // Parameters first, so calls anywhere see each procedure's parameter types.
@@ -785,11 +978,13 @@ CheckedProgram check(Program& program) {
     c.info = &p;
     Procedure& proc = *p.proc;
     for (const Param& prm : proc.params) {
-      if (!prm.record.empty()) fail(prm.pos, "records are not supported");
+      if (!prm.record.empty() && !c.find_record(prm.record)) fail(prm.pos, "TYPE " + prm.record + " is not defined");
+      if (!prm.record.empty() && (prm.by_value || proc.is_def_fn)) fail(prm.pos, "a record is passed by reference to a SUB or FUNCTION");
       Symbol s;
       s.basic_name = prm.name;
+      s.record = prm.record;
       c.as_declared = &c.as_declared_main;
-      s.type = prm.type != Type::none ? prm.type : suffix_type(prm.name) != Type::none ? suffix_type(prm.name) : program.deftype[prm.name[0] - 'A' < 26 ? prm.name[0] - 'A' : 0];
+      s.type = !prm.record.empty() ? Type::none : prm.type != Type::none ? prm.type : suffix_type(prm.name) != Type::none ? suffix_type(prm.name) : program.deftype[prm.name[0] - 'A' < 26 ? prm.name[0] - 'A' : 0];
       s.is_array = prm.array;
       s.is_param = true;
       s.by_value = prm.by_value || proc.is_def_fn;
@@ -809,8 +1004,11 @@ CheckedProgram check(Program& program) {
   c.procedure(c.out.main, false);
   for (auto& p : c.out.procs) {
     c.as_declared_local.clear();
-    for (const Param& prm : p.proc->params)
+    c.records_local.clear();
+    for (const Param& prm : p.proc->params) {
       if (prm.type != Type::none) c.as_declared_local[prm.name] = prm.type;
+      if (!prm.record.empty()) c.records_local[prm.name] = prm.record;
+    }
     c.as_declared = &c.as_declared_local;
     c.procedure(p, false);
   }

@@ -22,6 +22,7 @@ struct Symbol {
   bool module = false;     // a variable of the main module
   bool shared = false;     // DIM SHARED: seen by every procedure
   int32_t fixed_length = 0;
+  std::string record;      // the TYPE of a record variable or array (type is none)
 };
 
 struct ProcInfo {

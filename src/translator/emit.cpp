@@ -194,6 +194,7 @@ struct Emitter {
     std::string args;
     for (auto& a : e.args) args += ", " + expr_as(*a, Type::long_);
     if (s.type == Type::string) return "string_element(" + s.cpp_name + args + ")";
+    if (!s.record.empty()) return "array_element<" + record_cpp(s.record) + ">(" + s.cpp_name + args + ")";
     return "array_element<" + std::string(cpp_type(s.type)) + ">(" + s.cpp_name + args + ")";
   }
 
@@ -208,6 +209,10 @@ struct Emitter {
         text += sym(a).cpp_name;
         continue;
       }
+      if (!prm.record.empty()) {
+        text += a.is_array ? element(a) : sym(a).cpp_name;
+        continue;
+      }
       bool reference = a.kind == ExprKind::variable && !a.parenthesized && !a.is_function && a.symbol >= 0 && !sym(a).is_const;
       if (prm.type == Type::string) {
         text += expr(a);
@@ -216,6 +221,8 @@ struct Emitter {
         text += expr_as(a, prm.type);
       } else if (reference) {
         text += a.args.empty() ? sym(a).cpp_name : element(a);
+      } else if (a.kind == ExprKind::member && !a.parenthesized && a.type == prm.type) {
+        text += "FieldReference<" + std::string(cpp_type(a.type)) + ">(&" + member_text(a) + ").ref()";
       } else {
         std::string t = cpp_type(prm.type);
         text += "copy_of<" + t + ">(" + t + "(" + expr_as(a, prm.type) + "))";
@@ -256,6 +263,12 @@ struct Emitter {
       }
       case ExprKind::binary: return binary(e);
       case ExprKind::builtin: return builtin(e);
+      case ExprKind::member:
+        if (e.type == Type::string) {
+          temps = true;
+          return "record_string(" + member_text(e) + ", " + std::to_string(field_of(e).fixed_length) + ")";
+        }
+        return member_text(e);
       default: return "0";
     }
   }
@@ -306,6 +319,11 @@ struct Emitter {
   }
 
   std::string builtin(const Expr& e) {
+    if (e.name == "VARPTR$") {
+      temps = true;
+      return "variable_text(" + expr(*e.args[0]) + ")";
+    }
+    if (e.name == "LEN" && e.args[0]->type != Type::string) return "int32_t(sizeof(" + place(*e.args[0]) + "))";
     if (e.name == "ERR") return "ERR()";
     if (e.name == "ERL") return "ERL()";
     if (e.name == "LBOUND" || e.name == "UBOUND") {
@@ -416,12 +434,16 @@ struct Emitter {
     for (auto& s : b) statement(*s);
   }
   std::string target(const Expr& e) {
+    if (e.kind == ExprKind::member) return member_text(e);
     if (e.symbol == info->result_symbol && !e.module_symbol && info->result_symbol >= 0 && !e.is_array) return "result";
     if (e.is_array) return element(e);
     return sym(e).cpp_name;
   }
   void assign(const Expr& t, const Expr& value) {
-    if (t.type == Type::string) {
+    if (t.kind == ExprKind::member && t.type == Type::string) {
+      temps = true;
+      line("record_string_set(" + member_text(t) + ", " + std::to_string(field_of(t).fixed_length) + ", " + expr(value) + ", false);");
+    } else if (t.type == Type::string) {
       temps = true;
       line("string_assign(" + target(t) + ", " + expr(value) + ");");
     } else {
@@ -515,7 +537,7 @@ struct Emitter {
         return;
       case StmtKind::exit_: return exit_statement(s);
       case StmtKind::call: {
-        line(cp.procs[s.id].cpp_name + "(" + call_arguments(s.args, s.id) + ");");
+        line(cp.procs[s.kind_code].cpp_name + "(" + call_arguments(s.args, s.kind_code) + ");");
         return end_statement(s);
       }
       case StmtKind::dim:
@@ -528,7 +550,11 @@ struct Emitter {
       case StmtKind::option_base:
         return;
       case StmtKind::swap:
-        if (s.args[0]->type == Type::string) line("string_swap(" + target(*s.args[0]) + ", " + target(*s.args[1]) + ");");
+        if (s.args[0]->kind == ExprKind::member || s.args[1]->kind == ExprKind::member) {
+          // A field of a packed record binds no reference: swap through a copy.
+          std::string a = target(*s.args[0]), b = target(*s.args[1]);
+          line("{ " + std::string(cpp_type(s.args[0]->type)) + " swapped = " + a + "; " + a + " = " + b + "; " + b + " = swapped; }");
+        } else if (s.args[0]->type == Type::string) line("string_swap(" + target(*s.args[0]) + ", " + target(*s.args[1]) + ");");
         else line("std::swap(" + target(*s.args[0]) + ", " + target(*s.args[1]) + ");");
         return end_statement(s);
       case StmtKind::input:
@@ -536,7 +562,10 @@ struct Emitter {
         return input(s);
       case StmtKind::read:
         for (auto& a : s.args) {
-          if (a->type == Type::string) {
+          if (a->kind == ExprKind::member && a->type == Type::string) {
+            temps = true;
+            line("record_string_set(" + member_text(*a) + ", " + std::to_string(field_of(*a).fixed_length) + ", READ_string(), false);");
+          } else if (a->type == Type::string) {
             temps = true;
             line("string_assign(" + target(*a) + ", READ_string());");
           } else {
@@ -662,9 +691,109 @@ struct Emitter {
         line(fill(form->pattern, args, passed) + ";");
         return end_statement(s);
       }
+      case StmtKind::field:
+      case StmtKind::get_put:
+      case StmtKind::lock_unlock:
+      case StmtKind::lset:
+        record_statement(s);
+        return end_statement(s);
       default:
         line("// (not translated)");
         return;
+    }
+  }
+
+  // ---- Records, FIELD, GET/PUT, LOCK/UNLOCK, LSET/RSET ----
+  static std::string record_cpp(const std::string& name) {
+    std::string out = "record_";
+    for (char c : name) out += c == '.' ? '_' : char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  }
+  static std::string field_cpp(const std::string& name) {
+    std::string out = "field_";
+    for (char c : name) out += char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  }
+  static std::string array_init_of(const Symbol& s) {
+    if (s.record.empty()) return array_init(s.type);
+    return "{false, int32_t(sizeof(" + record_cpp(s.record) + "))}";
+  }
+  // Each TYPE as a packed struct: fields in order without gaps, as records are on disk.
+  void record_types() {
+    for (const RecordType& r : cp.program->records) {
+      out += "struct __attribute__((packed)) " + record_cpp(r.name) + " {\n";
+      for (const DimItem& f : r.fields) {
+        std::string type = !f.record.empty() ? record_cpp(f.record) : f.type == Type::string ? "char" : cpp_type(f.type);
+        std::string size = f.type == Type::string && f.record.empty() ? "[" + std::to_string(f.fixed_length) + "]" : "";
+        out += "  " + type + " " + field_cpp(f.name) + size + ";\n";
+      }
+      out += "};\n";
+    }
+    if (!cp.program->records.empty()) out += "\n";
+  }
+  const DimItem& field_of(const Expr& e) {
+    const Expr& base = *e.args[0];
+    for (const RecordType& r : cp.program->records)
+      if (r.name == base.record)
+        for (const DimItem& f : r.fields)
+          if (f.name == e.name) return f;
+    fail(e.pos, "no field " + e.name);
+  }
+  // The C++ place of a field: the record (a variable, an element, a field) and the member.
+  std::string member_text(const Expr& e) {
+    const Expr& base = *e.args[0];
+    std::string of = base.kind == ExprKind::member ? member_text(base) : base.is_array ? element(base) : sym(base).cpp_name;
+    return of + "." + field_cpp(e.name);
+  }
+  // A variable, element or field as an lvalue (records included).
+  std::string place(const Expr& e) {
+    if (e.kind == ExprKind::member) return member_text(e);
+    if (e.is_array) return element(e);
+    return sym(e).cpp_name;
+  }
+  void record_statement(const Stmt& s) {
+    if (s.kind == StmtKind::lset) {
+      temps = true;
+      const Expr& t = *s.args[0];
+      bool right = s.name == "RSET";
+      if (t.kind == ExprKind::member)
+        line("record_string_set(" + member_text(t) + ", " + std::to_string(field_of(t).fixed_length) + ", " + expr(*s.args[1]) + ", " + (right ? "true" : "false") + ");");
+      else
+        line(std::string(right ? "string_rset(" : "string_lset(") + target(t) + ", " + expr(*s.args[1]) + ");");
+      return;
+    }
+    std::string file = expr_as(*s.args[0], Type::long_);
+    if (s.kind == StmtKind::field) {
+      std::string items;
+      for (size_t i = 1; i + 1 < s.args.size(); i += 2)
+        items += std::string(i > 1 ? ", " : "") + "{int64_t(" + expr_as(*s.args[i], Type::long_) + "), " + target(*s.args[i + 1]) + "}";
+      line("FIELD(" + file + ", {" + items + "});");
+      return;
+    }
+    std::string first = s.args[1] ? "int64_t(" + expr_as(*s.args[1], Type::long_) + ")" : "0";
+    if (s.kind == StmtKind::lock_unlock) {
+      std::string last = s.args[2] ? "int64_t(" + expr_as(*s.args[2], Type::long_) + ")" : "0";
+      int passed = (s.args[1] ? 1 : 0) | (s.args[2] ? 2 : 0);
+      line(s.name + "(" + file + ", " + first + ", " + last + ", " + std::to_string(passed) + ");");
+      return;
+    }
+    std::string given = s.args[1] ? "1" : "0";
+    const std::string& op = s.name;
+    if (!s.args[2]) {
+      line(op + "_RECORD(" + file + ", " + first + ", " + given + ");");
+      return;
+    }
+    const Expr& v = *s.args[2];
+    std::string head = file + ", " + first + ", " + given + ", ";
+    if (v.kind == ExprKind::member && v.type == Type::string) {
+      line(op + "_BYTES(" + head + member_text(v) + ", " + std::to_string(field_of(v).fixed_length) + ");");
+    } else if (v.type == Type::string && v.symbol >= 0 && !v.is_array && sym(v).fixed_length) {
+      line(op + "_BYTES(" + head + target(v) + "->text, " + target(v) + "->len);");
+    } else if (v.type == Type::string) {
+      line(op + "_STRING(" + head + target(v) + ");");
+    } else {
+      std::string where = place(v);
+      line(op + "_BYTES(" + head + "&" + where + ", sizeof(" + where + "));");
     }
   }
 
@@ -760,7 +889,8 @@ struct Emitter {
       list += (first ? "" : ", ") + expr(*item.value);
       first = false;
     }
-    line("print_using_statement(" + format + ", {" + list + "}, " + (s.flag ? "false" : "true") + ");");
+    if (s.file) line("print_using_file(" + expr_as(*s.args[0], Type::long_) + ", " + format + ", {" + list + "}, " + (s.flag ? "false" : "true") + ");");
+    else line("print_using_statement(" + format + ", {" + list + "}, " + (s.flag ? "false" : "true") + ");");
     end_statement(s);
   }
 
@@ -774,6 +904,8 @@ struct Emitter {
           continue;
         }
         std::string where = a.type == Type::string ? target(a) : "&" + target(a);
+        // A packed field is read through an aligned copy that goes back when the call ends.
+        if (a.kind == ExprKind::member) where = "&FieldReference<" + std::string(cpp_type(a.type)) + ">(&" + member_text(a) + ").ref()";
         line("INPUT_FILE(" + file + ", " + where + ", " + type_word(a.type) + ");");
       }
       temps = true;
@@ -994,7 +1126,11 @@ struct Emitter {
     Symbol s = symbol;
     if (info->proc && info->proc->is_static) s.is_static = true;
     if (s.is_array) {
-      line(std::string(s.is_static ? "static " : "") + "BasicArray " + s.cpp_name + array_init(s.type) + ";");
+      line(std::string(s.is_static ? "static " : "") + "BasicArray " + s.cpp_name + array_init_of(s) + ";");
+      return;
+    }
+    if (!s.record.empty()) {
+      line(std::string(s.is_static ? "static " : "") + record_cpp(s.record) + " " + s.cpp_name + "{};");
       return;
     }
     if (s.is_static) {
@@ -1030,6 +1166,7 @@ struct Emitter {
       const Symbol& s = p.symbols[i];
       if (i) params += ", ";
       if (s.is_array) params += "BasicArray& " + s.cpp_name;
+      else if (!s.record.empty()) params += record_cpp(s.record) + "& " + s.cpp_name;
       else if (s.type == Type::string) params += "RtString* " + s.cpp_name;
       else if (s.by_value) params += std::string(cpp_type(s.type)) + " " + s.cpp_name;
       else params += std::string(cpp_type(s.type)) + "& " + s.cpp_name;
@@ -1043,6 +1180,7 @@ struct Emitter {
       const Symbol& s = cp.main.symbols[i];
       if (s.is_const) continue;
       if (s.is_array) line("BasicArray& " + s.cpp_name + " = module." + s.cpp_name + ";");
+      else if (!s.record.empty()) line(record_cpp(s.record) + "& " + s.cpp_name + " = module." + s.cpp_name + ";");
       else if (s.type == Type::string) line("RtString* const " + s.cpp_name + " = module." + s.cpp_name + ";");
       else line(std::string(cpp_type(s.type)) + "& " + s.cpp_name + " = *module." + s.cpp_name + ";");
     }
@@ -1144,7 +1282,7 @@ struct Emitter {
     indent = 1;
     line("const ProgramVariable variables[] = {");
     for (const Symbol& s : cp.main.symbols) {
-      if (s.is_const) continue;
+      if (s.is_const || !s.record.empty()) continue;  // records have no type word
       std::string name;
       for (char c : s.basic_name) name += char(std::tolower(static_cast<unsigned char>(c)));
       if (s.is_array) name += "()";
@@ -1171,7 +1309,8 @@ struct Emitter {
     indent = 1;
     for (const Symbol& s : m.symbols) {
       if (s.is_const) continue;
-      if (s.is_array) line("BasicArray " + s.cpp_name + array_init(s.type) + ";");
+      if (s.is_array) line("BasicArray " + s.cpp_name + array_init_of(s) + ";");
+      else if (!s.record.empty()) line(record_cpp(s.record) + " " + s.cpp_name + "{};");
       else if (s.type == Type::string) line("RtString* " + s.cpp_name + " = nullptr;");
       else line(std::string(cpp_type(s.type)) + "* " + s.cpp_name + " = nullptr;");
     }
@@ -1197,6 +1336,7 @@ std::string emit_module(CheckedProgram& cp, const EmitOptions& options) {
   o += "// its event check with the statement's line number.\n";
   o += "#include \"run/basic_program.h\"\n\n";
   o += "namespace {\n";
+  em.record_types();
   em.main_module(options);
   // Constants of the module.
   for (const Symbol& s : cp.main.symbols) {
@@ -1242,7 +1382,7 @@ std::string emit_module(CheckedProgram& cp, const EmitOptions& options) {
   em.line("if (!module.scope.lock) scope_enter(module.scope);");
   for (const Symbol& s : cp.main.symbols) {
     if (s.is_const) continue;
-    if (s.is_array) continue;
+    if (s.is_array || !s.record.empty()) continue;
     const char* carve = s.type == Type::integer ? "var_integer()" : s.type == Type::long_ ? "var_long()"
                       : s.type == Type::single ? "var_single()" : s.type == Type::double_ ? "var_double()"
                       : s.fixed_length ? nullptr : "string_new(0, 0)";

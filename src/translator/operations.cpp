@@ -61,6 +61,13 @@ const std::vector<Operation> TABLE = {
     {"EOF", true, 'i', {{"i", "EOF_FUNCTION({0})"}}},
     {"LOF", true, 'l', {{"i", "int32_t(LOF({0}))"}}},
     {"LOC", true, 'l', {{"i", "int32_t(LOC({0}))"}}},
+    {"SEEK", true, 'l', {{"i", "int32_t(SEEK_FUNCTION({0}))"}}},
+    {"PEEK", true, 'i', {{"i", "basic_peek({0})"}}},
+    // Statements whose arguments the parser reads itself (all required, or DEF SEG's one).
+    {"SEEK", false, 0, {{"ii", "SEEK({0}, int64_t({1}))"}}},
+    {"KEY", false, 0, {{"i$", "KEY_define({0}, {1})"}}},
+    {"POKE", false, 0, {{"ii", "basic_poke({0}, {1})"}}},
+    {"DEF SEG", false, 0, {{"i", "basic_def_seg({0}, {p})"}}},
 
     // ---- Statements with plain argument lists ----
     {"CLS", false, 0, {{"iu", "CLS({0}, {1}, {p})"}}},

@@ -325,6 +325,13 @@ struct Parser {
       argument_list(*e, false);
       return e;
     }
+    if (t.kind == Tok::keyword && t.text == "VARPTR$") {  // VARPTR$(variable)
+      ExprP e = node(ExprKind::builtin, next().pos, "VARPTR$");
+      expect_op("(");
+      e->args.push_back(target());
+      expect_op(")");
+      return e;
+    }
     if (t.kind == Tok::keyword && (t.text == "ERR" || t.text == "ERL")) {
       next();
       return node(ExprKind::builtin, p, t.text);
@@ -495,6 +502,11 @@ struct Parser {
     next();
     if (kw == "PRINT") return print(out, p);
     if (kw == "OPEN") return open_statement(out, p);
+    if (kw == "FIELD" || kw == "GET" || kw == "PUT" || kw == "LOCK" || kw == "UNLOCK" || kw == "LSET" ||
+        kw == "RSET")
+      return record_statement(out, p, kw);
+    if ((kw == "KEY" && !is_op("(")) || kw == "POKE" || kw == "SEEK")
+      return exact_statement(out, p, kw);
     if (kw == "KEY" && is_op("(")) {  // KEY(n) ON / OFF / STOP
       next();
       StmtP s = make(StmtKind::key_switch, p);
@@ -1263,7 +1275,7 @@ struct Parser {
   }
 
   void def_statement(Block& out, SourcePos p) {
-    if (is_kw("SEG")) fail(p, "DEF SEG is not supported");
+    if (accept_kw("SEG")) return def_seg(out, p);
     if (current != &program.main) fail(p, "DEF FN inside a procedure");
     Procedure proc;
     proc.pos = p;
@@ -1315,6 +1327,80 @@ struct Parser {
       rec.fields.push_back(std::move(f));
     }
     program.records.push_back(std::move(rec));
+  }
+
+  // KEY n, text$ / POKE address, value / SEEK #n, position: statements of the operation
+  // table whose arguments are all required.
+  void exact_statement(Block& out, SourcePos p, const std::string& kw) {
+    if (kw == "KEY" && peek().kind == Tok::name && peek().text == "LIST")
+      fail(p, "KEY LIST is not available: the runtime keeps no soft-key list to show");
+    if (kw == "KEY" && accept_kw("OFF")) {  // the soft-key line is never shown: nothing to hide
+      expect_statement_end();
+      out.push_back(make(StmtKind::noop, p));
+      return;
+    }
+    if (kw == "KEY" && is_kw("ON")) fail(p, "KEY ON is not available: the runtime draws no soft-key line");
+    StmtP s = make(StmtKind::generic, p);
+    s->name = kw;
+    if (kw == "SEEK") accept_op("#");
+    s->args.push_back(expression());
+    expect_op(",");
+    s->args.push_back(expression());
+    expect_statement_end();
+    out.push_back(std::move(s));
+  }
+
+  // DEF SEG [= segment]
+  void def_seg(Block& out, SourcePos p) {
+    StmtP s = make(StmtKind::generic, p);
+    s->name = "DEF SEG";
+    if (accept_op("=")) s->args.push_back(expression());
+    expect_statement_end();
+    out.push_back(std::move(s));
+  }
+
+  // FIELD #n, width AS a$, ...    GET/PUT #n [, [record] [, variable]]
+  // LOCK/UNLOCK #n [, [first] [TO last]]    LSET/RSET target = value
+  void record_statement(Block& out, SourcePos p, const std::string& kw) {
+    StmtP s = make(kw == "FIELD" ? StmtKind::field : kw == "GET" || kw == "PUT" ? StmtKind::get_put
+                   : kw == "LSET" || kw == "RSET" ? StmtKind::lset : StmtKind::lock_unlock, p);
+    s->name = kw;
+    if (s->kind == StmtKind::lset) {
+      s->args.push_back(target());
+      expect_op("=");
+      s->args.push_back(expression());
+      expect_statement_end();
+      out.push_back(std::move(s));
+      return;
+    }
+    if ((kw == "GET" || kw == "PUT") && (is_op("(") || is_kw("STEP")))
+      fail(p, "GET and PUT of graphics are not translated; GET and PUT take a file number");
+    accept_op("#");
+    s->args.push_back(expression());
+    if (s->kind == StmtKind::field) {
+      expect_op(",");
+      do {
+        s->args.push_back(expression());
+        expect_kw("AS");
+        s->args.push_back(target());
+      } while (accept_op(","));
+    } else if (s->kind == StmtKind::get_put) {
+      s->args.push_back(nullptr);
+      s->args.push_back(nullptr);
+      if (accept_op(",")) {
+        if (!is_op(",")) s->args[1] = expression();
+        if (accept_op(",")) s->args[2] = target();
+      }
+    } else {
+      s->args.push_back(nullptr);
+      s->args.push_back(nullptr);
+      if (accept_op(",")) {
+        if (!is_kw("TO")) s->args[1] = expression();
+        if (accept_kw("TO")) s->args[2] = expression();
+      }
+    }
+    expect_statement_end();
+    out.push_back(std::move(s));
   }
 
   // Statements of the operation table: their arguments are expressions separated by commas,

@@ -119,6 +119,49 @@ TEST(TranslatorErrors, PositionsAndMessages) {
   }
 }
 
+// Records and the record-file statements: wrong forms are named where they are written.
+TEST(TranslatorErrors, RecordAndFileForms) {
+  const std::string t = "TYPE t\nx AS INTEGER\nn AS STRING * 4\nEND TYPE\nDIM a AS t\n";
+  struct Case {
+    std::string source;
+    const char* expected;
+  } cases[] = {
+      {t + "PRINT a.y\n", "t.bas:6:9: TYPE T has no field Y"},
+      {t + "PRINT a + 1\n", "t.bas:6:7: a record cannot be used as a value here"},
+      {t + "b = a\n", "t.bas:6:5: a record cannot be used as a value here"},
+      {t + "TYPE u\nx AS INTEGER\nEND TYPE\nDIM b AS u\na = b\n", "t.bas:10:5: type mismatch: only a T record can be assigned to a T record"},
+      {t + "INPUT a\n", "t.bas:6:7: a whole record cannot be read; read its fields"},
+      {t + "INPUT a.n\n", "t.bas:6:9: a record's string field cannot be read by INPUT; read a variable and LSET the field"},
+      {t + "SUB s (r AS t)\nEND SUB\nCALL s(1)\n", "t.bas:8:8: type mismatch: argument 1 of S is a T record"},
+      {t + "x = VARPTR$(a)\n", "t.bas:6:13: VARPTR$ takes a number or string variable, not a record"},
+      {"TYPE t\ns AS STRING\nEND TYPE\n", "t.bas:2:1: a field of a TYPE is a STRING * n"},
+      {"TYPE t\nx AS u\nEND TYPE\nTYPE u\ny AS INTEGER\nEND TYPE\n", "t.bas:2:1: TYPE U must be defined before T"},
+      {"TYPE t\nEND TYPE\n", "t.bas:1:1: TYPE T has no fields"},
+      {"DIM a AS nothing\n", "t.bas:1:5: TYPE NOTHING is not defined"},
+      {"CONST k = 2\nPRINT LEN(k)\n", "t.bas:2:11: LEN takes a string, or a variable to measure"},
+      {"FIELD #1, 4 AS n\n", "t.bas:1:16: FIELD binds string variables"},
+      {"PRINT #\"a\", USING \"#\"; 1\n", "t.bas:1:8: type mismatch: the file number is a number"},
+      {"FIELD #1, 4, a$\n", "t.bas:1:12: expected AS, found ','"},
+      {"DIM f AS STRING * 3\nFIELD #1, 3 AS f\n", "t.bas:2:16: FIELD binds variable-length strings, not a STRING * n"},
+      {t + "SUB s\nSHARED b AS t\nEND SUB\n", "t.bas:7:8: SHARED B AS T needs the module's DIM B AS T"},
+      {"GET #1, 1, 2\n", "t.bas:1:12: expected a variable, found the number 2"},
+      {"GET (0, 0)-(1, 1), a\n", "t.bas:1:1: GET and PUT of graphics are not translated; GET and PUT take a file number"},
+      {"LSET a = 1\n", "t.bas:1:1: type mismatch: LSET sets a string from a string"},
+      {"LOCK #1, 1 TO\n", "t.bas:1:14: expected an expression, found the end of the line"},
+      {"KEY 1\n", "t.bas:1:6: expected ',', found the end of the line"},
+      {"KEY LIST\n", "t.bas:1:1: KEY LIST is not available: the runtime keeps no soft-key list to show"},
+      {"KEY OFF: KEY ON\n", "t.bas:1:10: KEY ON is not available: the runtime draws no soft-key line"},
+      {"POKE 1\n", "t.bas:1:7: expected ',', found the end of the line"},
+      {"SEEK #1\n", "t.bas:1:8: expected ',', found the end of the line"},
+      {"DEF SEG 4\n", "t.bas:1:9: expected the end of the statement, found the number 4"},
+      {"PRINT VARPTR$(1 + 2)\n", "t.bas:1:15: expected a variable, found the number 1"},
+  };
+  for (const Case& c : cases) {
+    std::string e = error_of(c.source);
+    EXPECT_EQ(e.substr(0, e.find('\n')), c.expected) << c.source;
+  }
+}
+
 TEST(TranslatorErrors, ReportShowsTheLineAndACaret) {
   EXPECT_EQ(error_of("x = 1\nPRINT (2\n"),
             "t.bas:2:9: expected ')', found the end of the line\n  PRINT (2\n          ^\n");
@@ -211,6 +254,24 @@ TEST(TranslatorEmit, ModuleDispatchAndVariablesByName) {
   EXPECT_EQ(cpp.find("{\"limit\""), std::string::npos);
   EXPECT_NE(cpp.find("void program_forget() { module = ModuleVars{}; }"), std::string::npos);
   EXPECT_LT(cpp.find("#ifndef HOWL_MODULE_ONLY"), cpp.find("int main("));
+}
+
+TEST(TranslatorEmit, RecordsArePackedStructs) {
+  std::string cpp = cpp_of(
+      "TYPE spot\nx AS INTEGER\nEND TYPE\n"
+      "TYPE person\nname AS STRING * 6\nhome AS spot\nEND TYPE\n"
+      "DIM p AS person, crowd(3) AS person\n"
+      "p.home.x = 2: crowd(1).name = \"ann\": x.y = 1\n"
+      "PUT #1, 2, p: GET #1, , crowd(1).home.x: PRINT p.name\n");
+  EXPECT_NE(cpp.find("struct __attribute__((packed)) record_person {\n  char field_name[6];\n  record_spot field_home;\n};"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find("BasicArray crowd_array{false, int32_t(sizeof(record_person))};"), std::string::npos) << cpp;
+  // P.HOME.X is one name to the lexer and a field of a field here; X.Y stays a variable.
+  EXPECT_NE(cpp.find("p.field_home.field_x = 2;"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find("x_y_sng_v = 1.0f;"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find("record_string_set(array_element<record_person>(crowd_array, 1).field_name, 6, literal(\"ann\"), false);"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find("PUT_BYTES(1, int64_t(2), 1, &p, sizeof(p));"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find("GET_BYTES(1, 0, 0, &array_element<record_person>(crowd_array, 1).field_home.field_x, sizeof(array_element<record_person>(crowd_array, 1).field_home.field_x));"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find("record_string(p.field_name, 6)"), std::string::npos) << cpp;
 }
 
 // Random and mutated sources end in a translation or an error: never a crash or a hang.

@@ -1,0 +1,2 @@
+OPEN "f" FOR RANDOM AS #1 LEN = 8
+FIELD #1, 4 AS n, 4 AS b$
