@@ -85,8 +85,54 @@ const std::vector<Operation> TABLE = {
     {"FRAME_LIMIT", false, 0, {{"d", "frame_limit({0})"}}},
     {"DELAY", false, 0, {{"d", "delay_for({0})"}}},
     {"NEXT_KEY_HIT", true, 'l', {{"", "next_key_hit()"}}},
+    // The mouse: MOUSE_NEXT steps to the next pointer event (-1, or 0 when none is waiting);
+    // the others read the event stepped to.
+    {"MOUSE_NEXT", true, 'l', {{"", "mouse_input()"}}},
     {"MOUSE_X", true, 's', {{"", "mouse_x()"}}},
     {"MOUSE_Y", true, 's', {{"", "mouse_y()"}}},
+    {"MOUSE_BUTTON", true, 'l', {{"i", "mouse_button({0})"}}},
+    {"MOUSE_WHEEL", true, 'l', {{"", "mouse_wheel()"}}},
+    {"MOUSE_MOVEMENT_X", true, 'l', {{"", "mouse_movement_x()"}}},
+    {"MOUSE_MOVEMENT_Y", true, 'l', {{"", "mouse_movement_y()"}}},
+    {"MOUSE_MOVE", false, 0, {{"ii", "mouse_move({0}, {1})"}}},
+    // 32-bit colour values; the last argument names an image (page or handle), else the
+    // write page is meant.
+    {"COLOUR_RGB", true, 'l', {{"iii", "int32_t(color_rgb({0}, {1}, {2}, 0, 0))"},
+                               {"iiii", "int32_t(color_rgb({0}, {1}, {2}, {3}, IMAGE_GIVEN))"}}},
+    {"COLOUR_RGBA", true, 'l', {{"iiii", "int32_t(color_rgba({0}, {1}, {2}, {3}, 0, 0))"},
+                                {"iiiii", "int32_t(color_rgba({0}, {1}, {2}, {3}, {4}, IMAGE_GIVEN))"}}},
+    {"COLOUR_RED", true, 'l', {{"u", "color_red({0}, 0, 0)"}, {"ui", "color_red({0}, {1}, IMAGE_GIVEN)"}}},
+    {"COLOUR_GREEN", true, 'l', {{"u", "color_green({0}, 0, 0)"}, {"ui", "color_green({0}, {1}, IMAGE_GIVEN)"}}},
+    {"COLOUR_BLUE", true, 'l', {{"u", "color_blue({0}, 0, 0)"}, {"ui", "color_blue({0}, {1}, IMAGE_GIVEN)"}}},
+    {"COLOUR_ALPHA", true, 'l', {{"u", "color_alpha({0}, 0, 0)"}, {"ui", "color_alpha({0}, {1}, IMAGE_GIVEN)"}}},
+    {"FOREGROUND_COLOUR", true, 'l', {{"", "int32_t(default_color(0, 0))"}, {"i", "int32_t(default_color({0}, IMAGE_GIVEN))"}}},
+    {"BACKGROUND_COLOUR", true, 'l', {{"", "int32_t(background_color(0, 0))"}, {"i", "int32_t(background_color({0}, IMAGE_GIVEN))"}}},
+    {"PALETTE_COLOUR", true, 'l', {{"i", "int32_t(palette_color({0}, 0, 0))"}, {"ii", "int32_t(palette_color({0}, {1}, IMAGE_GIVEN))"}}},
+    {"PALETTE_COLOUR", false, 0, {{"iui", "set_palette_color({0}, {1}, {2}, {p})", "- - IMAGE_GIVEN"}}},
+    {"COPY_PALETTE", false, 0, {{"ii", "copy_palette({0}, {1}, {p})", "COPY_PALETTE_SOURCE COPY_PALETTE_DESTINATION"}}},
+    {"TRANSPARENT_COLOUR", true, 'l', {{"", "clear_color(0, 0)"}, {"i", "clear_color({0}, IMAGE_GIVEN)"}}},
+    {"TRANSPARENT_COLOUR", false, 0, {{"ui", "set_clear_color({0}, {1}, {p})", "CLEAR_COLOUR_GIVEN CLEAR_IMAGE_GIVEN"}}},
+    {"SET_ALPHA", false, 0, {{"iuui", "set_alpha({0}, {1}, {2}, {3}, {p})", "- ALPHA_COLOUR1 ALPHA_COLOUR2 ALPHA_IMAGE"}}},
+    {"BLEND_ON", false, 0, {{"i", "blend_on({0}, {p})", "IMAGE_GIVEN"}}},
+    {"BLEND_OFF", false, 0, {{"i", "blend_off_set({0}, {p})", "IMAGE_GIVEN"}}},
+    {"BLENDING", true, 'l', {{"", "blend_state(0, 0)"}, {"i", "blend_state({0}, IMAGE_GIVEN)"}}},
+    {"PIXEL_BYTES", true, 'l', {{"", "pixel_size(0, 0)"}, {"i", "pixel_size({0}, IMAGE_GIVEN)"}}},
+    // Images: new ones get negative handles; WRITE_IMAGE and READ_IMAGE choose where the
+    // drawing statements draw and read (pages are 0 and up).
+    {"IMAGE_NEW", true, 'l', {{"ii", "image_create({0}, {1}, 0, 0)"}, {"iii", "image_create({0}, {1}, {2}, IMAGE_MODE_GIVEN)"}}},
+    {"IMAGE_COPY", true, 'l', {{"", "image_copy(0, 0)"}, {"i", "image_copy({0}, IMAGE_GIVEN)"}}},
+    {"IMAGE_FREE", false, 0, {{"i", "image_free({0}, {p})", "IMAGE_GIVEN"}}},
+    {"IMAGE_WIDTH", true, 'l', {{"", "image_width(0, 0)"}, {"i", "image_width({0}, IMAGE_GIVEN)"}}},
+    {"IMAGE_HEIGHT", true, 'l', {{"", "image_height(0, 0)"}, {"i", "image_height({0}, IMAGE_GIVEN)"}}},
+    {"WRITE_IMAGE", false, 0, {{"i", "select_dest({0})"}}},
+    {"READ_IMAGE", false, 0, {{"i", "select_source({0})"}}},
+    {"WRITE_IMAGE", true, 'l', {{"", "dest_handle()"}}},
+    {"READ_IMAGE", true, 'l', {{"", "source_handle()"}}},
+    {"SHOWN_IMAGE", true, 'l', {{"", "display_handle()"}}},
+    // Text on pixel pages: drawn at a graphics point, and which colours its glyphs draw
+    // (1 glyph and background, 2 the glyph only, 3 the background only).
+    {"TEXT_AT", false, 0, {{"ss$i", "print_at_point({0}, {1}, {2}, {3}, {p})", "- - - AT_POINT_IMAGE"}}},
+    {"GLYPH_MODE", false, 0, {{"ii", "set_print_mode({0}, {1}, {p})", "- IMAGE_GIVEN"}}},
 };
 
 const Operation* find(const std::string& name, bool function) {

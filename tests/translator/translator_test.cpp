@@ -115,6 +115,7 @@ TEST(TranslatorErrors, PositionsAndMessages) {
       {"PRINT \"a\" + 1\n", "t.bas:1:11: type mismatch: + between a string and a number"},
       {"x = 1 @ 2\n", "t.bas:1:7: unexpected character '@'"},
       {"FOR i = 1 TO 2\nFOR j = 1 TO 2\nNEXT i, j\n", "t.bas:3:1: NEXT I does not close FOR J"},
+      {"SUB MOUSE_MOVE (a, b)\nEND SUB\nMOUSE_MOVE 1, , 2\n", "t.bas:3:1: argument 2 of MOUSE_MOVE is missing"},
   };
   for (const Case& c : cases) {
     std::string e = error_of(c.source);
@@ -215,6 +216,43 @@ TEST(TranslatorEmit, FlagWordsByName) {
     std::string cpp = cpp_of(std::string(c.source) + "\n");
     EXPECT_NE(cpp.find(std::string("  ") + c.expected + "\n"), std::string::npos) << c.source << "\n" << cpp;
   }
+}
+
+// Operations without a classic statement are called by the project's names; a name with
+// arguments is the operation unless the program made an array of that name.
+TEST(TranslatorEmit, RuntimeOperationsByName) {
+  struct Case {
+    const char* source;
+    const char* expected;
+  } cases[] = {
+      {"DO WHILE MOUSE_NEXT: b& = MOUSE_BUTTON(2): LOOP", "while (if_line(1, mouse_input())) {"},
+      {"b& = MOUSE_BUTTON(2)", "b_lng = mouse_button(2);"},
+      {"c& = COLOUR_RGB(255, 128, 0)", "c_lng = int32_t(color_rgb(255, 128, 0, 0, 0));"},
+      {"c& = COLOUR_RGBA(1, 2, 3, 4, h&)", "c_lng = int32_t(color_rgba(1, 2, 3, 4, h_lng, IMAGE_GIVEN));"},
+      {"h& = IMAGE_NEW(64, 32, 32)", "h_lng = image_create(64, 32, 32, IMAGE_MODE_GIVEN);"},
+      {"TEXT_AT 10, 20, \"hi\"", "print_at_point(10.0f, 20.0f, literal(\"hi\"), 0, 0);"},
+      {"TEXT_AT 10, 20, \"hi\", h&", "print_at_point(10.0f, 20.0f, literal(\"hi\"), h_lng, AT_POINT_IMAGE);"},
+      {"SET_ALPHA 128, , 5", "set_alpha(128, 0, uint32_t(5), 0, ALPHA_COLOUR2);"},
+      {"DIM MOUSE_BUTTON(3)\nx = MOUSE_BUTTON(2)", "array_element<float>(mouse_button_sng_v_array, 2)"},
+  };
+  for (const Case& c : cases) {
+    std::string cpp = cpp_of(std::string(c.source) + "\n");
+    EXPECT_NE(cpp.find(c.expected), std::string::npos) << c.source << "\n" << cpp;
+  }
+}
+
+// The comment on a program's first line is what its -h help says it is.
+TEST(TranslatorEmit, FirstLineCommentDescribesTheProgram) {
+  struct Case {
+    const char* source;
+    const char* expected;
+  } cases[] = {
+      {"' the demo: draws a box\r\nPRINT\n", "runtime_main(argc, argv, program_main, \"the demo: draws a box\");"},
+      {"10 REM  CALENDAR  \n20 PRINT\n", "runtime_main(argc, argv, program_main, \"CALENDAR\");"},
+      {"PRINT ' not a description\n", "runtime_main(argc, argv, program_main);"},
+      {"\nREM on the second line\n", "runtime_main(argc, argv, program_main);"},
+  };
+  for (const Case& c : cases) EXPECT_NE(cpp_of(c.source).find(c.expected), std::string::npos) << c.source;
 }
 
 // Every statement form that passes a flag word names each of its arguments' bits, so a
