@@ -129,6 +129,25 @@ const std::vector<Operation> TABLE = {
     {"WRITE_IMAGE", true, 'l', {{"", "dest_handle()"}}},
     {"READ_IMAGE", true, 'l', {{"", "source_handle()"}}},
     {"SHOWN_IMAGE", true, 'l', {{"", "display_handle()"}}},
+    // Memory blocks held by number (0 after an error): new ones, or over an image's pixels;
+    // values read and written at an offset from the block's first byte.
+    {"BLOCK_NEW", true, 'l', {{"i", "mem_block_new({0})"}}},
+    {"BLOCK_OF_IMAGE", true, 'l', {{"", "mem_block_image(0, 0)"}, {"i", "mem_block_image({0}, IMAGE_GIVEN)"}}},
+    {"BLOCK_FREE", false, 0, {{"i", "mem_block_free({0})"}}},
+    {"BLOCK_VALID", true, 'i', {{"i", "int16_t(mem_block_exists({0}))"}}},
+    {"BLOCK_SIZE", true, 'd', {{"i", "mem_block_size({0})"}}},
+    {"BLOCK_BYTE", true, 'l', {{"ii", "mem_block_byte({0}, {1})"}}},
+    {"BLOCK_INTEGER", true, 'i', {{"ii", "mem_block_integer({0}, {1})"}}},
+    {"BLOCK_LONG", true, 'l', {{"ii", "mem_block_long({0}, {1})"}}},
+    {"BLOCK_SINGLE", true, 's', {{"ii", "mem_block_single({0}, {1})"}}},
+    {"BLOCK_DOUBLE", true, 'd', {{"ii", "mem_block_double({0}, {1})"}}},
+    {"BLOCK_BYTE", false, 0, {{"iii", "mem_block_set_byte({0}, {1}, {2})"}}},
+    {"BLOCK_INTEGER", false, 0, {{"iii", "mem_block_set_integer({0}, {1}, to_integer({2}))"}}},
+    {"BLOCK_LONG", false, 0, {{"iii", "mem_block_set_long({0}, {1}, {2})"}}},
+    {"BLOCK_SINGLE", false, 0, {{"iis", "mem_block_set_single({0}, {1}, {2})"}}},
+    {"BLOCK_DOUBLE", false, 0, {{"iid", "mem_block_set_double({0}, {1}, {2})"}}},
+    {"BLOCK_FILL", false, 0, {{"iiii", "mem_block_fill({0}, {1}, {2}, {3})"}}},
+    {"BLOCK_COPY", false, 0, {{"iiiii", "mem_block_copy({0}, {1}, {2}, {3}, {4})"}}},
     // Text on pixel pages: drawn at a graphics point, and which colours its glyphs draw
     // (1 glyph and background, 2 the glyph only, 3 the background only).
     {"TEXT_AT", false, 0, {{"ss$i", "print_at_point({0}, {1}, {2}, {3}, {p})", "- - - AT_POINT_IMAGE"}}},
