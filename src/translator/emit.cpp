@@ -1333,17 +1333,11 @@ std::string emit_module(CheckedProgram& cp, const EmitOptions& options) {
     size_t at = o.find("namespace {\n") + 12;
     o.insert(at, table);
   }
-  // HOWL_MODULE_ONLY: the module without its process entry, for a program of its own that
-  // starts it (a test's, with something added around it).
-  o += "\n#ifndef HOWL_MODULE_ONLY\n";
-  o += "int main(int argc, char** argv) {\n";
-  // The comment on the program's first line says what it is in its -h help.
-  std::string about = options.about.empty() ? "" : ", " + c_string(options.about);
+  o += "\nint main(int argc, char** argv) {\n";
   o += "#ifdef HOWL_CONSOLE\n";
-  o += "  return runtime_main_console(argc, argv, program_main" + about + ");\n";
+  o += "  return runtime_main_console(argc, argv, program_main);\n";
   o += "#else\n";
-  o += "  return runtime_main(argc, argv, program_main" + about + ");\n";
+  o += "  return runtime_main(argc, argv, program_main);\n";
   o += "#endif\n}\n";
-  o += "#endif\n";
   return o;
 }

@@ -241,20 +241,6 @@ TEST(TranslatorEmit, RuntimeOperationsByName) {
   }
 }
 
-// The comment on a program's first line is what its -h help says it is.
-TEST(TranslatorEmit, FirstLineCommentDescribesTheProgram) {
-  struct Case {
-    const char* source;
-    const char* expected;
-  } cases[] = {
-      {"' the demo: draws a box\r\nPRINT\n", "runtime_main(argc, argv, program_main, \"the demo: draws a box\");"},
-      {"10 REM  CALENDAR  \n20 PRINT\n", "runtime_main(argc, argv, program_main, \"CALENDAR\");"},
-      {"PRINT ' not a description\n", "runtime_main(argc, argv, program_main);"},
-      {"\nREM on the second line\n", "runtime_main(argc, argv, program_main);"},
-  };
-  for (const Case& c : cases) EXPECT_NE(cpp_of(c.source).find(c.expected), std::string::npos) << c.source;
-}
-
 // Every statement form that passes a flag word names each of its arguments' bits, so a
 // generated module never carries a bare mask.
 TEST(TranslatorOperations, FlagWordsHaveNames) {
