@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <set>
@@ -320,7 +321,7 @@ struct Emitter {
     std::vector<std::string> args;
     for (size_t i = 0; i < e.args.size(); i++) args.push_back(argument(*e.args[i], form->params[i]));
     if (e.type == Type::string) temps = true;
-    return fill(*form, args, int32_t((1u << e.args.size()) - 1));
+    return fill(form->pattern, args, int32_t((1u << e.args.size()) - 1));
   }
   std::string argument(const Expr& a, char code) {
     switch (code) {
@@ -336,11 +337,15 @@ struct Emitter {
         return expr(a);
     }
   }
-  static std::string fill(const OperationForm& form, const std::vector<std::string>& args, int32_t passed) {
+  static std::string fill(const char* pattern, const std::vector<std::string>& args, int32_t passed) {
     std::string out;
-    for (const char* p = form.pattern; *p; p++) {
-      if (*p == '{' && p[1] == 'p' && p[2] == '}') {
-        out += passed_word(form, passed);
+    for (const char* p = pattern; *p; p++) {
+      if (*p == '{' && p[1] == 'p' && p[2] == ':') {
+        const char* end = std::strchr(p, '}');
+        out += passed_word(std::string(p + 3, end), passed);
+        p = end;
+      } else if (*p == '{' && p[1] == 'p' && p[2] == '}') {
+        out += std::to_string(passed);
         p += 2;
       } else if (*p == '{' && std::isdigit(static_cast<unsigned char>(p[1])) && p[2] == '}') {
         size_t i = size_t(p[1] - '0');
@@ -354,13 +359,12 @@ struct Emitter {
   }
 
   // The flag word of the arguments written, in the runtime's names: bit i is the name of
-  // argument i in the form's list ("-" for none), each name once.
-  static std::string passed_word(const OperationForm& form, int32_t passed) {
+  // argument i in the list ("-" for none), each name once.
+  static std::string passed_word(const std::string& list, int32_t passed) {
     std::vector<std::string> names;
-    std::string list = form.passed ? form.passed : "";
     size_t at = 0;
     for (int32_t bit = 0; at < list.size(); bit++) {
-      size_t end = list.find(' ', at);
+      size_t end = list.find(',', at);
       if (end == std::string::npos) end = list.size();
       std::string name = list.substr(at, end - at);
       at = end + 1;
@@ -699,7 +703,7 @@ struct Emitter {
           passed |= 1 << i;
           args.push_back(argument(*s.args[i], form->params[i]));
         }
-        line(fill(*form, args, passed) + ";");
+        line(fill(form->pattern, args, passed) + ";");
         return end_statement(s);
       }
       default:

@@ -63,15 +63,15 @@ const std::vector<Operation> TABLE = {
     {"LOC", true, 'l', {{"i", "int32_t(LOC({0}))"}}},
 
     // ---- Statements with plain argument lists ----
-    {"CLS", false, 0, {{"iu", "CLS({0}, {1}, {p})", "CLS_METHOD CLS_FILL"}}},
-    {"COLOR", false, 0, {{"uuu", "COLOR({0}, {1}, {2}, {p})", "COLOR_FOREGROUND COLOR_BACKGROUND COLOR_BORDER"}}},
-    {"LOCATE", false, 0, {{"iiiii", "LOCATE({0}, {1}, {2}, {3}, {4}, {p})", "LOCATE_ROW LOCATE_COLUMN LOCATE_CURSOR LOCATE_START LOCATE_STOP"}}},
-    {"SCREEN", false, 0, {{"iiiii", "SCREEN({0}, {1}, {2}, {3}, {4}, {p})", "SCREEN_MODE SCREEN_COLOUR_SWITCH SCREEN_ACTIVE SCREEN_VISUAL SCREEN_LAST"}}},
-    {"WIDTH", false, 0, {{"ii", "WIDTH(0, {0}, {1}, {p})", "WIDTH_COLUMNS WIDTH_ROWS"}}},
+    {"CLS", false, 0, {{"iu", "CLS({0}, {1}, {p:CLS_METHOD,CLS_FILL})"}}},
+    {"COLOR", false, 0, {{"uuu", "COLOR({0}, {1}, {2}, {p:COLOR_FOREGROUND,COLOR_BACKGROUND,COLOR_BORDER})"}}},
+    {"LOCATE", false, 0, {{"iiiii", "LOCATE({0}, {1}, {2}, {3}, {4}, {p:LOCATE_ROW,LOCATE_COLUMN,LOCATE_CURSOR,LOCATE_START,LOCATE_STOP})"}}},
+    {"SCREEN", false, 0, {{"iiiii", "SCREEN({0}, {1}, {2}, {3}, {4}, {p:SCREEN_MODE,SCREEN_COLOUR_SWITCH,SCREEN_ACTIVE,SCREEN_VISUAL,SCREEN_LAST})"}}},
+    {"WIDTH", false, 0, {{"ii", "WIDTH(0, {0}, {1}, {p:WIDTH_COLUMNS,WIDTH_ROWS})"}}},
     {"PCOPY", false, 0, {{"ii", "PCOPY({0}, {1})"}}},
-    {"PALETTE", false, 0, {{"ii", "PALETTE({0}, {1}, {p})", "PALETTE_ENTRY PALETTE_ENTRY"}}},
-    {"VIEW PRINT", false, 0, {{"ii", "VIEW_PRINT({0}, {1}, {p})", "VIEW_PRINT_LINES VIEW_PRINT_LINES"}}},
-    {"SLEEP", false, 0, {{"i", "SLEEP({0}, {p})", "SLEEP_SECONDS"}}},
+    {"PALETTE", false, 0, {{"ii", "PALETTE({0}, {1}, {p:PALETTE_ENTRY,PALETTE_ENTRY})"}}},
+    {"VIEW PRINT", false, 0, {{"ii", "VIEW_PRINT({0}, {1}, {p:VIEW_PRINT_LINES,VIEW_PRINT_LINES})"}}},
+    {"SLEEP", false, 0, {{"i", "SLEEP({0}, {p:SLEEP_SECONDS})"}}},
     {"KILL", false, 0, {{"$", "KILL({0})"}}},
     {"DRAW", false, 0, {{"$", "DRAW({0})"}}},
     {"CHAIN", false, 0, {{"$", "chain_send({0})"}}},
@@ -108,20 +108,20 @@ const std::vector<Operation> TABLE = {
     {"FOREGROUND_COLOUR", true, 'l', {{"", "int32_t(default_color(0, 0))"}, {"i", "int32_t(default_color({0}, IMAGE_GIVEN))"}}},
     {"BACKGROUND_COLOUR", true, 'l', {{"", "int32_t(background_color(0, 0))"}, {"i", "int32_t(background_color({0}, IMAGE_GIVEN))"}}},
     {"PALETTE_COLOUR", true, 'l', {{"i", "int32_t(palette_color({0}, 0, 0))"}, {"ii", "int32_t(palette_color({0}, {1}, IMAGE_GIVEN))"}}},
-    {"PALETTE_COLOUR", false, 0, {{"iui", "set_palette_color({0}, {1}, {2}, {p})", "- - IMAGE_GIVEN"}}},
-    {"COPY_PALETTE", false, 0, {{"ii", "copy_palette({0}, {1}, {p})", "COPY_PALETTE_SOURCE COPY_PALETTE_DESTINATION"}}},
+    {"PALETTE_COLOUR", false, 0, {{"iui", "set_palette_color({0}, {1}, {2}, {p:-,-,IMAGE_GIVEN})"}}},
+    {"COPY_PALETTE", false, 0, {{"ii", "copy_palette({0}, {1}, {p:COPY_PALETTE_SOURCE,COPY_PALETTE_DESTINATION})"}}},
     {"TRANSPARENT_COLOUR", true, 'l', {{"", "clear_color(0, 0)"}, {"i", "clear_color({0}, IMAGE_GIVEN)"}}},
-    {"TRANSPARENT_COLOUR", false, 0, {{"ui", "set_clear_color({0}, {1}, {p})", "CLEAR_COLOUR_GIVEN CLEAR_IMAGE_GIVEN"}}},
-    {"SET_ALPHA", false, 0, {{"iuui", "set_alpha({0}, {1}, {2}, {3}, {p})", "- ALPHA_COLOUR1 ALPHA_COLOUR2 ALPHA_IMAGE"}}},
-    {"BLEND_ON", false, 0, {{"i", "blend_on({0}, {p})", "IMAGE_GIVEN"}}},
-    {"BLEND_OFF", false, 0, {{"i", "blend_off_set({0}, {p})", "IMAGE_GIVEN"}}},
+    {"TRANSPARENT_COLOUR", false, 0, {{"ui", "set_clear_color({0}, {1}, {p:CLEAR_COLOUR_GIVEN,CLEAR_IMAGE_GIVEN})"}}},
+    {"SET_ALPHA", false, 0, {{"iuui", "set_alpha({0}, {1}, {2}, {3}, {p:-,ALPHA_COLOUR1,ALPHA_COLOUR2,ALPHA_IMAGE})"}}},
+    {"BLEND_ON", false, 0, {{"i", "blend_on({0}, {p:IMAGE_GIVEN})"}}},
+    {"BLEND_OFF", false, 0, {{"i", "blend_off_set({0}, {p:IMAGE_GIVEN})"}}},
     {"BLENDING", true, 'l', {{"", "blend_state(0, 0)"}, {"i", "blend_state({0}, IMAGE_GIVEN)"}}},
     {"PIXEL_BYTES", true, 'l', {{"", "pixel_size(0, 0)"}, {"i", "pixel_size({0}, IMAGE_GIVEN)"}}},
     // Images: new ones get negative handles; WRITE_IMAGE and READ_IMAGE choose where the
     // drawing statements draw and read (pages are 0 and up).
     {"IMAGE_NEW", true, 'l', {{"ii", "image_create({0}, {1}, 0, 0)"}, {"iii", "image_create({0}, {1}, {2}, IMAGE_MODE_GIVEN)"}}},
     {"IMAGE_COPY", true, 'l', {{"", "image_copy(0, 0)"}, {"i", "image_copy({0}, IMAGE_GIVEN)"}}},
-    {"IMAGE_FREE", false, 0, {{"i", "image_free({0}, {p})", "IMAGE_GIVEN"}}},
+    {"IMAGE_FREE", false, 0, {{"i", "image_free({0}, {p:IMAGE_GIVEN})"}}},
     {"IMAGE_WIDTH", true, 'l', {{"", "image_width(0, 0)"}, {"i", "image_width({0}, IMAGE_GIVEN)"}}},
     {"IMAGE_HEIGHT", true, 'l', {{"", "image_height(0, 0)"}, {"i", "image_height({0}, IMAGE_GIVEN)"}}},
     {"WRITE_IMAGE", false, 0, {{"i", "select_dest({0})"}}},
@@ -150,8 +150,8 @@ const std::vector<Operation> TABLE = {
     {"BLOCK_COPY", false, 0, {{"iiiii", "mem_block_copy({0}, {1}, {2}, {3}, {4})"}}},
     // Text on pixel pages: drawn at a graphics point, and which colours its glyphs draw
     // (1 glyph and background, 2 the glyph only, 3 the background only).
-    {"TEXT_AT", false, 0, {{"ss$i", "print_at_point({0}, {1}, {2}, {3}, {p})", "- - - AT_POINT_IMAGE"}}},
-    {"GLYPH_MODE", false, 0, {{"ii", "set_print_mode({0}, {1}, {p})", "- IMAGE_GIVEN"}}},
+    {"TEXT_AT", false, 0, {{"ss$i", "print_at_point({0}, {1}, {2}, {3}, {p:-,-,-,AT_POINT_IMAGE})"}}},
+    {"GLYPH_MODE", false, 0, {{"ii", "set_print_mode({0}, {1}, {p:-,IMAGE_GIVEN})"}}},
 };
 
 const Operation* find(const std::string& name, bool function) {

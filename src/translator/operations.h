@@ -11,15 +11,13 @@
 //     s  SINGLE        d  DOUBLE        $  string
 //     n  any number, in its own type (the runtime overloads on it)
 //     a  a number (as DOUBLE) or a string
-//   pattern: the C++ call; {0}, {1} ... are the arguments, {p} the runtime's flag word of
-//   the arguments written; a left-out argument is 0.
-//   passed: the runtime's names of the flag bits of the arguments, one per argument,
-//   separated by spaces ("-" for an argument without one); {p} is the written arguments'
-//   names joined with " | " (each name once), 0 when none.
+//   pattern: the C++ call; {0}, {1} ... are the arguments; a left-out argument is 0.
+//   {p:NAME,NAME,...} is the runtime's flag word of the arguments written: the names of
+//   the bits of the arguments, in order ("-" for one without), joined with " |" (each name
+//   once), 0 when none is written.
 struct OperationForm {
   const char* params;
   const char* pattern;
-  const char* passed = nullptr;
 };
 
 struct Operation {
