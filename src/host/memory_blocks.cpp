@@ -54,6 +54,8 @@ int32_t add(const RtMem& m) {
     slot = int32_t(table.size());
     table.emplace_back();
   } else {
+    RtMem unheld = m;  // the block goes again: no number can hold it
+    mem_free(unheld);
     raise_error(ERR_OUT_OF_MEMORY);
     return 0;
   }

@@ -100,6 +100,18 @@ TEST_F(MemoryBlocksTest, NumbersNeverGivenAndNumbersFreed) {
   EXPECT_EQ(mem_block_exists(newer), -1);
 }
 
+TEST_F(MemoryBlocksTest, AFullTableIsOutOfMemoryUntilABlockGoes) {
+  int32_t first = mem_block_new(0);
+  for (int i = 1; i < 65535; i++) ASSERT_GT(mem_block_new(0), 0) << i;
+  EXPECT_EQ(mem_block_new(16), 0);  // its bytes are given back, not held by any number
+  EXPECT_EQ(take_error(), ERR_OUT_OF_MEMORY);
+  mem_block_free(first);
+  int32_t again = mem_block_new(16);
+  EXPECT_GT(again, 0);
+  EXPECT_NE(again, first);
+  EXPECT_EQ(take_error(), 0);
+}
+
 TEST_F(MemoryBlocksTest, FillAndCopy) {
   int32_t a = mem_block_new(8);
   int32_t b = mem_block_new(8);
