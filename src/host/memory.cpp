@@ -7,6 +7,7 @@
 #include "frame/error_codes.h"
 #include "frame/errors.h"
 #include "frame/tables.h"
+#include "host/memory_blocks.h"
 #include "screen/screen.h"
 
 namespace {
@@ -290,6 +291,7 @@ void mem_copy(const RtMem& s, uintptr_t sa, int64_t length, const RtMem& d, uint
 }
 
 void memory_reset() {
+  mem_blocks_forget();
   for (size_t i = 0; i < scratch.retired_count; ++i) std::free(scratch.retired[i]);
   std::free(scratch.retired);
   std::free(scratch.area);

@@ -113,5 +113,35 @@ void mem_fill_raw_extended(uintptr_t address, int64_t length, long double value)
 // (both/source/destination).
 void mem_copy(const RtMem& s, uintptr_t sa, int64_t length, const RtMem& d, uintptr_t da);
 
-// Back to the start-up state: gives back the scratch areas (tests).
+// ---- Blocks by number ------------------------------------------------------------------------
+// A program that has no record variables for references holds blocks by number: each
+// operation below takes the number its creating operation returned (numbers are 1 and up;
+// 0 comes back after an error). A number never returned counts as a reference never set
+// (309, 310-312), a freed one as a freed reference (307 to free it again, 308 and 305, 306,
+// 313 to use it); a number is not handed out again until its slot has been reused 32,768
+// times. Offsets count from the block's first byte and go through the checks of mem_check.
+// At most 65,535 blocks live at once (then Out of memory, 7).
+int32_t mem_block_new(int64_t size);
+int32_t mem_block_image(int32_t page_or_handle, int32_t passed);  // as mem_image
+void mem_block_free(int32_t block);
+int32_t mem_block_exists(int32_t block);  // -1 or 0, never an error
+double mem_block_size(int32_t block);     // bytes
+// Reads and writes of one value at offset `at` (a byte is 0-255; a written byte takes the
+// value's low 8 bits).
+int32_t mem_block_byte(int32_t block, int64_t at);
+int16_t mem_block_integer(int32_t block, int64_t at);
+int32_t mem_block_long(int32_t block, int64_t at);
+float mem_block_single(int32_t block, int64_t at);
+double mem_block_double(int32_t block, int64_t at);
+void mem_block_set_byte(int32_t block, int64_t at, int32_t value);
+void mem_block_set_integer(int32_t block, int64_t at, int16_t value);
+void mem_block_set_long(int32_t block, int64_t at, int32_t value);
+void mem_block_set_single(int32_t block, int64_t at, float value);
+void mem_block_set_double(int32_t block, int64_t at, double value);
+// length bytes from `at` set to the byte; length bytes moved between blocks (mem_copy).
+void mem_block_fill(int32_t block, int64_t at, int64_t length, int32_t byte);
+void mem_block_copy(int32_t from, int64_t from_at, int64_t length, int32_t to, int64_t to_at);
+
+// Back to the start-up state: gives back the scratch areas and forgets the numbered blocks
+// (their memory is not freed) (tests).
 void memory_reset();

@@ -18,6 +18,7 @@
 #include "frame/type_words.h"
 #include "frame/vars.h"
 #include "graphics/graphics.h"
+#include "host/memory.h"
 #include "input/keyboard.h"
 #include "input/line_input.h"
 #include "input/mouse.h"

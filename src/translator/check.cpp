@@ -317,6 +317,14 @@ struct Checker {
         return builtin(e);
       }
     }
+    // A runtime operation's name with arguments is its function, unless the program has an
+    // array of that name.
+    if (!e.args.empty() && !assigned && suffix_type(e.name) == Type::none && find_function(e.name) &&
+        info->by_name.find(key_of(e.name, default_type(e.name), true)) == info->by_name.end() &&
+        out.main.by_name.find(key_of(e.name, default_type(e.name), true)) == out.main.by_name.end()) {
+      e.kind = ExprKind::builtin;
+      return builtin(e);
+    }
     if (e.empty_parens) fail(e.pos, "an array name with () is only an argument");
     if (!e.args.empty()) {
       for (auto& a : e.args) {
@@ -480,10 +488,13 @@ struct Checker {
             fail(s.pos, "unknown statement or SUB " + s.name);
           }
           s.kind = StmtKind::generic;
-          for (auto& a : s.args) expr(*a);
+          for (auto& a : s.args)
+            if (a) expr(*a);
           return generic_args(s, *op);
         }
         if (p->is_function) fail(s.pos, p->name + " is a FUNCTION, not a SUB");
+        for (size_t i = 0; i < s.args.size(); i++)
+          if (!s.args[i]) fail(s.pos, "argument " + std::to_string(i + 1) + " of " + p->name + " is missing");
         call_args(s.args, *p, s.pos);
         s.kind_code = index;  // the SUB called (id stays the statement's own)
         return;

@@ -1,8 +1,11 @@
 #include "emit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <utility>
@@ -356,7 +359,11 @@ struct Emitter {
   static std::string fill(const char* pattern, const std::vector<std::string>& args, int32_t passed) {
     std::string out;
     for (const char* p = pattern; *p; p++) {
-      if (*p == '{' && p[1] == 'p' && p[2] == '}') {
+      if (*p == '{' && p[1] == 'p' && p[2] == ':') {
+        const char* end = std::strchr(p, '}');
+        out += passed_word(std::string(p + 3, end), passed);
+        p = end;
+      } else if (*p == '{' && p[1] == 'p' && p[2] == '}') {
         out += std::to_string(passed);
         p += 2;
       } else if (*p == '{' && std::isdigit(static_cast<unsigned char>(p[1])) && p[2] == '}') {
@@ -368,6 +375,39 @@ struct Emitter {
       }
     }
     return out;
+  }
+
+  // The flag word of the arguments written, in the runtime's names: bit i is the name of
+  // argument i in the list ("-" for none), each name once.
+  static std::string passed_word(const std::string& list, int32_t passed) {
+    std::vector<std::string> names;
+    size_t at = 0;
+    for (int32_t bit = 0; at < list.size(); bit++) {
+      size_t end = list.find(',', at);
+      if (end == std::string::npos) end = list.size();
+      std::string name = list.substr(at, end - at);
+      at = end + 1;
+      if ((passed >> bit & 1) && name != "-" && std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+    }
+    return flag_word(names);
+  }
+  // Names joined with " | ", 0 when none.
+  static std::string flag_word(const std::vector<std::string>& names) {
+    std::string word;
+    for (const std::string& n : names) {
+      if (!word.empty()) word += " | ";
+      word += n;
+    }
+    return word.empty() ? "0" : word;
+  }
+  // The names of the bits set in flags, bit 0 first.
+  static std::string flag_word(int32_t flags, std::initializer_list<const char*> bits) {
+    std::vector<std::string> names;
+    int32_t bit = 0;
+    for (const char* name : bits)
+      if (flags >> bit++ & 1) names.push_back(name);
+    return flag_word(names);
   }
 
   // A condition: a statement's value, temps released before it decides.
@@ -640,19 +680,27 @@ struct Emitter {
       case StmtKind::graphics: {
         auto arg = [&](size_t i, Type t) { return i < s.args.size() && s.args[i] ? expr_as(*s.args[i], t) : std::string("0"); };
         auto colour = [&](size_t i) { return i < s.args.size() && s.args[i] ? "uint32_t(" + expr_as(*s.args[i], Type::long_) + ")" : std::string("0"); };
-        std::string f = std::to_string(s.flags);
-        if (s.name == "PSET" || s.name == "PRESET")
+        // The flag words and LINE's kind in the runtime's names (graphics/graphics.h).
+        if (s.name == "PSET" || s.name == "PRESET") {
+          std::string f = flag_word(s.flags, {"PSET_STEP", "PSET_COLOUR"});
           line(s.name + "(" + arg(0, Type::single) + ", " + arg(1, Type::single) + ", " + colour(2) + ", " + f + ");");
-        else if (s.name == "LINE")
-          line("LINE(" + arg(0, Type::single) + ", " + arg(1, Type::single) + ", " + arg(2, Type::single) + ", " + arg(3, Type::single) + ", " + colour(4) + ", " + std::to_string(s.kind_code) + ", " + colour(5) + ", " + f + ");");
-        else if (s.name == "CIRCLE")
+        } else if (s.name == "LINE") {
+          std::string f = flag_word(s.flags, {"LINE_FIRST_POINT", "LINE_STEP_SECOND", "LINE_STEP_FIRST", "LINE_COLOUR", "LINE_STYLE"});
+          const char* kind = s.kind_code == 1 ? "LINE_BOX" : s.kind_code == 2 ? "LINE_FILLED_BOX" : "LINE_SEGMENT";
+          line("LINE(" + arg(0, Type::single) + ", " + arg(1, Type::single) + ", " + arg(2, Type::single) + ", " + arg(3, Type::single) + ", " + colour(4) + ", " + kind + ", " + colour(5) + ", " + f + ");");
+        } else if (s.name == "CIRCLE") {
+          std::string f = flag_word(s.flags, {"CIRCLE_STEP", "CIRCLE_COLOUR", "CIRCLE_START", "CIRCLE_END", "CIRCLE_ASPECT"});
           line("CIRCLE(" + arg(0, Type::double_) + ", " + arg(1, Type::double_) + ", " + arg(2, Type::double_) + ", " + colour(3) + ", " + arg(4, Type::double_) + ", " + arg(5, Type::double_) + ", " + arg(6, Type::double_) + ", " + f + ");");
-        else if (s.name == "PAINT")
+        } else if (s.name == "PAINT") {
+          std::string f = flag_word(s.flags, {"PAINT_STEP", "PAINT_FILL", "PAINT_BORDER", "PAINT_BACKGROUND"});
           line("PAINT(" + arg(0, Type::single) + ", " + arg(1, Type::single) + ", " + colour(2) + ", " + colour(3) + ", " + f + ");");
-        else if (s.name == "VIEW")
+        } else if (s.name == "VIEW") {
+          std::string f = flag_word(s.flags, {"VIEW_COORDS", "VIEW_SCREEN", "VIEW_FILL", "VIEW_BORDER"});
           line("VIEW(" + arg(0, Type::long_) + ", " + arg(1, Type::long_) + ", " + arg(2, Type::long_) + ", " + arg(3, Type::long_) + ", " + colour(4) + ", " + colour(5) + ", " + f + ");");
-        else
+        } else {
+          std::string f = flag_word(s.flags, {"WINDOW_COORDS", "WINDOW_SCREEN"});
           line("WINDOW(" + arg(0, Type::single) + ", " + arg(1, Type::single) + ", " + arg(2, Type::single) + ", " + arg(3, Type::single) + ", " + f + ");");
+        }
         return end_statement(s);
       }
       case StmtKind::close:

@@ -11,8 +11,10 @@
 //     s  SINGLE        d  DOUBLE        $  string
 //     n  any number, in its own type (the runtime overloads on it)
 //     a  a number (as DOUBLE) or a string
-//   pattern: the C++ call; {0}, {1} ... are the arguments, {p} the bit mask of the
-//   arguments written (bit 0 the first); a left-out argument is 0.
+//   pattern: the C++ call; {0}, {1} ... are the arguments; a left-out argument is 0.
+//   {p:NAME,NAME,...} is the runtime's flag word of the arguments written: the names of
+//   the bits of the arguments, in order ("-" for one without), joined with " |" (each name
+//   once), 0 when none is written.
 struct OperationForm {
   const char* params;
   const char* pattern;

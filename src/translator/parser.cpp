@@ -712,8 +712,10 @@ struct Parser {
         }
       }
     } else if (!at_statement_end()) {
+      // A runtime operation's statement may leave arguments out: SET_ALPHA 128, , c&.
+      bool operation = find_statement(s->name) != nullptr;
       do {
-        s->args.push_back(call_argument());
+        s->args.push_back(operation && (is_op(",") || at_statement_end()) ? nullptr : call_argument());
       } while (accept_op(","));
     }
     expect_statement_end();
