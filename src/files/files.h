@@ -163,7 +163,9 @@ int64_t SEEK_FUNCTION(int32_t file_number);
 int64_t LOC(int32_t file_number);
 int64_t LOF(int32_t file_number);
 int32_t EOF_FUNCTION(int32_t file_number);  // -1 true, 0 false
-// LOCK/UNLOCK #n[, first][ TO last]: passed bit 0 first given, bit 1 last given.
+// LOCK/UNLOCK #n[, first][ TO last]: passed says which of the two were given.
+constexpr int32_t LOCK_FIRST = 1;
+constexpr int32_t LOCK_LAST = 2;
 void LOCK(int32_t file_number, int64_t first, int64_t last, int32_t passed);
 void UNLOCK(int32_t file_number, int64_t first, int64_t last, int32_t passed);
 

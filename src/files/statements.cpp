@@ -546,10 +546,10 @@ void lock_statement(bool lock, int32_t n, int64_t first, int64_t last, int32_t p
   if (r < 0) return;
   const RtFile& f = file_table[r];
   int64_t from = -1, to = -1;
-  if (f.file_mode <= OPEN_BINARY && (passed & 3)) {
+  if (f.file_mode <= OPEN_BINARY && (passed & (LOCK_FIRST | LOCK_LAST))) {
     uint64_t unit = f.file_mode == OPEN_RANDOM ? f.record_length : 1;
-    int64_t a = passed & 1 ? first : 1;
-    int64_t b = passed & 2 ? last : a;
+    int64_t a = passed & LOCK_FIRST ? first : 1;
+    int64_t b = passed & LOCK_LAST ? last : a;
     if (a < 1 || b < 1) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     if (uint64_t(b) > uint64_t(INT64_MAX) / unit) return raise_error(ERR_ILLEGAL_FUNCTION_CALL);
     from = int64_t(uint64_t(a - 1) * unit);

@@ -459,7 +459,7 @@ RtString* copy_reference(T v, int32_t type) {
 void basic_def_seg(int32_t segment, int32_t passed) {
   if (error_pending()) return;
   uint32_t s;
-  if (!passed) segment_base = DATA_SEGMENT;
+  if (!(passed & DEF_SEG_GIVEN)) segment_base = DATA_SEGMENT;
   else if (word_value(segment, &s)) segment_base = size_t(s) * 16;
 }
 

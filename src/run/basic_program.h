@@ -258,6 +258,7 @@ struct FieldReference {
 // DEF SEG [= segment]: PEEK and POKE address segment * 16 + offset; without a segment, the
 // data segment (the low-memory string segment at 0x500). Segments and offsets are 0-65535,
 // or -32768 to -1 for the upper half; anything else is Overflow.
+constexpr int32_t DEF_SEG_GIVEN = 1;  // a segment was written after DEF SEG
 void basic_def_seg(int32_t segment, int32_t passed);
 int32_t basic_peek(int32_t offset);
 void basic_poke(int32_t offset, int32_t value);  // a value outside 0-255 is error 5

@@ -26,9 +26,3 @@ inline bool if_line(int line, int32_t condition) {
   statement_end(line);
   return condition != 0;
 }
-
-// Wait: DO: LOOP WHILE INKEY$ = "". Ends with the next key, which is consumed. The line's
-// event check runs on every pass, so a pause, an error or the shutdown is seen while waiting.
-inline void wait_key(uint32_t mark, int line) {
-  while (string_cleanup(mark, string_equal(INKEY(), literal("")))) statement_end(line);
-}

@@ -821,8 +821,8 @@ struct Emitter {
     std::string first = s.args[1] ? "int64_t(" + expr_as(*s.args[1], Type::long_) + ")" : "0";
     if (s.kind == StmtKind::lock_unlock) {
       std::string last = s.args[2] ? "int64_t(" + expr_as(*s.args[2], Type::long_) + ")" : "0";
-      int passed = (s.args[1] ? 1 : 0) | (s.args[2] ? 2 : 0);
-      line(s.name + "(" + file + ", " + first + ", " + last + ", " + std::to_string(passed) + ");");
+      std::string passed = s.args[1] && s.args[2] ? "LOCK_FIRST | LOCK_LAST" : s.args[1] ? "LOCK_FIRST" : s.args[2] ? "LOCK_LAST" : "0";
+      line(s.name + "(" + file + ", " + first + ", " + last + ", " + passed + ");");
       return;
     }
     std::string given = s.args[1] ? "1" : "0";

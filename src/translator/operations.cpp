@@ -67,7 +67,7 @@ const std::vector<Operation> TABLE = {
     {"SEEK", false, 0, {{"ii", "SEEK({0}, int64_t({1}))"}}},
     {"KEY", false, 0, {{"i$", "KEY_define({0}, {1})"}}},
     {"POKE", false, 0, {{"ii", "basic_poke({0}, {1})"}}},
-    {"DEF SEG", false, 0, {{"i", "basic_def_seg({0}, {p})"}}},
+    {"DEF SEG", false, 0, {{"i", "basic_def_seg({0}, {p:DEF_SEG_GIVEN})"}}},
 
     // ---- Statements with plain argument lists ----
     {"CLS", false, 0, {{"iu", "CLS({0}, {1}, {p:CLS_METHOD,CLS_FILL})"}}},
