@@ -83,7 +83,12 @@ run_tests() {
 # source's hash, the console option and the runtime library's hash, so an unchanged file
 # starts again without compiling. The runtime's header is precompiled once per runtime build.
 BASIC_LIBS=(-lGL -lGLU -lglut -lX11 -lXi -lfreetype -ldl -pthread)
-BASIC_FLAGS=(-std=c++20 -O1 -w -I"$ROOT/src")
+# -pthread is a compile flag too (it defines _REENTRANT): the precompiled header is only
+# taken by a compile whose macros match the ones it was made with.
+BASIC_FLAGS=(-std=c++20 -O1 -w -pthread -I"$ROOT/src")
+# gold (part of binutils) links a program in about a third of the default linker's time.
+BASIC_LINK=()
+command -v ld.gold >/dev/null 2>&1 && BASIC_LINK=(-fuse-ld=gold)
 
 # basic_runtime: builds the runtime library and the translator (quietly when up to date).
 basic_runtime() {
@@ -102,7 +107,8 @@ basic_compile() {
   local source=$1 out=$2 console=$3
   local cache=${HOWL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/howl}
   local runtime_hash
-  runtime_hash=$(cat "$ROOT/build/libhowlrt.a" "$ROOT/src/run/basic_program.h" | sha256sum | cut -c1-16)
+  runtime_hash=$( (cat "$ROOT/build/libhowlrt.a" "$ROOT/src/run/basic_program.h"; echo "${BASIC_FLAGS[*]}") |
+    sha256sum | cut -c1-16)
   local pch_dir="$cache/pch-$runtime_hash"
   local defines=()
   [ "$console" = 1 ] && defines=(-DHOWL_CONSOLE)
@@ -114,8 +120,10 @@ basic_compile() {
   fi
   local cpp="$out.cpp.tmp$$"
   "$ROOT/build/basic_translate" "$source" -o "$cpp" || { rm -f "$cpp"; return 1; }
-  if ! g++ "${BASIC_FLAGS[@]}" -I"$pch_dir" "${defines[@]}" -x c++ "$cpp" -x none "$ROOT/build/libhowlrt.a" \
-      "${BASIC_LIBS[@]}" -o "$out.tmp$$"; then
+  # The precompiled header's directory comes first: the module's #include "run/..." takes the
+  # first directory that has the header (or its .gch), and src/ has the plain header.
+  if ! g++ -I"$pch_dir" "${BASIC_FLAGS[@]}" "${defines[@]}" -x c++ "$cpp" -x none "$ROOT/build/libhowlrt.a" \
+      "${BASIC_LIBS[@]}" "${BASIC_LINK[@]}" -o "$out.tmp$$"; then
     echo "$source: the translated module did not compile (a fault of the translator): $cpp" >&2
     return 1
   fi

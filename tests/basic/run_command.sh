@@ -26,6 +26,10 @@ for pass in first cached; do
 done
 [ "$(ls "$work/cache/bin" | wc -l)" = 1 ] || fail "the second run compiled again"
 
+# A compile that does not take the precompiled runtime header would read this one instead.
+for d in "$work"/cache/pch-*/run; do
+  echo '#error the precompiled runtime header was not taken' > "$d/basic_program.h"
+done
 bash "$root/tools/howl.sh" build "$work/prog/hello.bas" -o "$work/out/hello" --console 2>"$work/err" ||
   fail "build"
 out=$(cd / && echo "Bo" | "$work/out/hello" 2>"$work/err")
