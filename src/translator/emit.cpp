@@ -73,7 +73,7 @@ struct Emitter {
     for (size_t i = 0; i < body.size(); i++)
       if (body[i]->kind == StmtKind::label && body[i]->name == label) at = i;
     if (at == body.size()) fail(cp.main.proc->pos, "the handler " + label + " must be a label of the main module outside any block");
-    std::string saved = out;
+    std::string saved = std::move(out);
     out.clear();
     locals.clear();
     info = &cp.main;
@@ -1045,7 +1045,7 @@ struct Emitter {
   }
 
   std::string body_text(ProcInfo& p) {
-    std::string saved = out;
+    std::string saved = std::move(out);
     out.clear();
     locals.clear();
     info = &p;
@@ -1055,8 +1055,8 @@ struct Emitter {
     uses_return_dispatch = false;
     collect_targets(p.proc->body);
     block(p.proc->body);
-    std::string body = out;
-    out = saved;
+    std::string body = std::move(out);
+    out = std::move(saved);
     return body;
   }
 
@@ -1295,5 +1295,5 @@ std::string emit_module(CheckedProgram& cp, const EmitOptions& options) {
   o += "#else\n";
   o += "  return runtime_main(argc, argv, program_main);\n";
   o += "#endif\n}\n";
-  return o;
+  return std::move(o);
 }

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  Translation t = translate(input, text.str());
+  Translation t = translate(input, text.str(), false);
   if (!t.ok) {
     std::cerr << t.error;
     return 1;
