@@ -8,6 +8,60 @@
 
 #include "translate.h"
 
+// Memory of the translator: one run allocates some tens of megabytes in small pieces (tokens,
+// tree nodes, strings) and exits, so the pieces come from one region taken in order and are
+// never given back. The region asks for huge pages: faulting in a long program's memory 4 KiB
+// at a time cost more than lexing, parsing, checking and emitting it. When the region cannot
+// be had (or runs out) the pieces come from malloc as usual. Sanitizer builds keep malloc.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+constexpr size_t REGION_BYTES = size_t(1) << 30;  // address space only, until touched
+constexpr size_t HUGE_PAGE = size_t(2) << 20;
+char* region_begin = nullptr;
+char* region_next = nullptr;
+char* region_end = nullptr;
+bool region_tried = false;
+
+void* region_take(size_t n) {
+  if (!region_tried) {
+    region_tried = true;
+    void* p = mmap(nullptr, REGION_BYTES + HUGE_PAGE, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p != MAP_FAILED) {
+      region_begin = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1));
+      region_next = region_begin;
+      region_end = region_begin + REGION_BYTES;
+      madvise(region_begin, REGION_BYTES, MADV_HUGEPAGE);
+    }
+  }
+  n = (n + 15) & ~size_t(15);  // the alignment operator new promises
+  if (size_t(region_end - region_next) < n) return nullptr;
+  void* p = region_next;
+  region_next += n;
+  return p;
+}
+
+}  // namespace
+
+void* operator new(size_t n) {
+  if (void* p = region_take(n)) return p;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  char* c = static_cast<char*>(p);
+  if (!(c >= region_begin && c < region_end)) std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+#endif
+
 int main(int argc, char** argv) {
   std::string input, output;
   for (int i = 1; i < argc; i++) {
