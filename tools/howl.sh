@@ -92,14 +92,20 @@ command -v ld.gold >/dev/null 2>&1 && BASIC_LINK=(-fuse-ld=gold)
 
 # basic_runtime: builds the runtime library and the translator (quietly when up to date).
 basic_runtime() {
-  # Up to date when nothing under src/ or the build files is newer than the library.
-  if [ -f "$ROOT/build/libhowlrt.a" ] && [ -x "$ROOT/build/basic_translate" ] &&
-     [ -z "$(find "$ROOT/src" "$ROOT/cmake" "$ROOT/CMakeLists.txt" -newer "$ROOT/build/libhowlrt.a" -print -quit)" ]; then
+  # Up to date when nothing under src/ or the build files is newer than the last build that
+  # succeeded (its stamp: the library itself is not rewritten when only the translator
+  # changed, and comparing with it would start ninja on every run).
+  local stamp="$ROOT/build/basic_runtime.stamp"
+  if [ -f "$ROOT/build/libhowlrt.a" ] && [ -x "$ROOT/build/basic_translate" ] && [ -f "$stamp" ] &&
+     [ -z "$(find "$ROOT/src" "$ROOT/cmake" "$ROOT/CMakeLists.txt" -newer "$stamp" -print -quit)" ]; then
     return 0
   fi
   ensure_packages "${BUILD_PACKAGES[@]}"
   cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  ninja -C "$ROOT/build" -j "$JOBS" howlrt basic_translate | grep -v "^ninja: no work" || true
+  local started
+  started=$(date +%Y%m%d%H%M.%S)
+  ninja -C "$ROOT/build" -j "$JOBS" howlrt basic_translate | { grep -v "^ninja: no work" || true; }
+  touch -t "$started" "$stamp"
 }
 
 # basic_compile SOURCE.bas OUT CONSOLE(0|1): translation errors go to stderr, exit 1.
