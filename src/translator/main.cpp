@@ -13,7 +13,14 @@
 // never given back. The region asks for huge pages: faulting in a long program's memory 4 KiB
 // at a time cost more than lexing, parsing, checking and emitting it. When the region cannot
 // be had (or runs out) the pieces come from malloc as usual. Sanitizer builds keep malloc.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HOWL_TRANSLATOR_MALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define HOWL_TRANSLATOR_MALLOC 1
+#endif
+#endif
+#ifndef HOWL_TRANSLATOR_MALLOC
 #include <sys/mman.h>
 
 #include <cstdint>
