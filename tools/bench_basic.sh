@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # BASIC programs: translating 10,000 lines; a cold and a warm `howl.sh run --console` of a
 # 500-line program; the compute benchmark translated against the same program written by
-# hand (CPU seconds, best of 3, alternating, one run). Usage: bash tools/bench_basic.sh [build]
+# hand (CPU seconds, best of 3, alternating, one run). Wall and CPU times are the best of a
+# few runs (the CPU time stays readable on a loaded machine). Usage: bash tools/bench_basic.sh [build]
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${1:-build}
@@ -44,21 +45,33 @@ best_of() {  # best_of N COMMAND...: the smallest wall time in seconds of N runs
   echo "$best"
 }
 
+cpu() {  # user + system CPU seconds of one run, children included
+  /usr/bin/time -f "%U %S" "$@" 2>&1 >/dev/null | tail -1 | awk '{print $1 + $2}'
+}
+best_cpu() {  # best_cpu N COMMAND...: the smallest CPU time of N runs
+  local n=$1 best=999
+  shift
+  for ((k = 0; k < n; k++)); do best=$(echo "$(cpu "$@") $best" | awk '{print ($1 < $2 ? $1 : $2)}'); done
+  echo "$best"
+}
+
 make_program 1000 "$work/big.bas"
-echo "translate $(wc -l < "$work/big.bas") lines: $(best_of 5 "$BUILD/basic_translate" "$work/big.bas" -o "$work/big.cpp") s wall, $(/usr/bin/time -f "%U %S" "$BUILD/basic_translate" "$work/big.bas" -o "$work/big.cpp" 2>&1 | awk '{print $1 + $2}') s CPU"
+echo "translate $(wc -l < "$work/big.bas") lines: $(best_of 5 "$BUILD/basic_translate" "$work/big.bas" -o "$work/big.cpp") s wall, $(best_cpu 5 "$BUILD/basic_translate" "$work/big.bas" -o "$work/big.cpp") s CPU (best of 5)"
 
 make_program 50 "$work/p500.bas"
 export HOWL_CACHE="$work/cache"
 bash tools/howl.sh run --console "$work/p500.bas" >/dev/null 2>&1  # the runtime header's first precompile
-sed -i 's/REM block 0/REM block 0 (changed)/' "$work/p500.bas"
-t0=$(date +%s.%N); bash tools/howl.sh run --console "$work/p500.bas" >/dev/null; t1=$(date +%s.%N)
-echo "cold run of $(wc -l < "$work/p500.bas") lines (translate, compile, run): $(echo "$t0 $t1" | awk '{print $2 - $1}') s"
+cold_wall=999 cold_cpu=999
+for k in 1 2 3; do  # each run a changed source: translated and compiled again
+  sed -i "s/REM block 0.*/REM block 0 (change $k)/" "$work/p500.bas"
+  t0=$(date +%s.%N); c=$(cpu bash tools/howl.sh run --console "$work/p500.bas"); t1=$(date +%s.%N)
+  cold_wall=$(echo "$t0 $t1 $cold_wall" | awk '{d = $2 - $1; print (d < $3 ? d : $3)}')
+  cold_cpu=$(echo "$c $cold_cpu" | awk '{print ($1 < $2 ? $1 : $2)}')
+done
+echo "cold run of $(wc -l < "$work/p500.bas") lines (translate, compile, run): $cold_wall s wall, $cold_cpu s CPU (best of 3)"
 echo "warm run (cached): $(best_of 3 bash tools/howl.sh run --console "$work/p500.bas") s"
 echo "warm run, the cached executable alone: $(best_of 3 "$(ls -t "$work"/cache/bin/* | head -1)") s"
 
-cpu() {  # user + system CPU seconds of one run
-  /usr/bin/time -f "%U %S" "$@" 2>&1 >/dev/null | tail -1 | awk '{print $1 + $2}'
-}
 basic=999 hand=999
 for k in 1 2 3; do
   b=$(cpu "$BUILD/bench_compute_basic"); h=$(cpu "$BUILD/bench_compute_hand")
