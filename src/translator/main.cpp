@@ -35,6 +35,8 @@ char* region_begin = nullptr;
 char* region_next = nullptr;
 char* region_end = nullptr;
 bool region_tried = false;
+char* region_populated = nullptr;
+bool populate_works = true;
 
 void* region_take(size_t n) {
   if (!region_tried) {
@@ -45,6 +47,7 @@ void* region_take(size_t n) {
       region_begin = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1));
       region_next = region_begin;
       region_end = region_begin + REGION_BYTES;
+      region_populated = region_begin;
       madvise(region_begin, REGION_BYTES, MADV_HUGEPAGE);
     }
   }
@@ -52,6 +55,14 @@ void* region_take(size_t n) {
   if (size_t(region_end - region_next) < n) return nullptr;
   void* p = region_next;
   region_next += n;
+#ifdef MADV_POPULATE_WRITE
+  // Without huge pages the region is filled ahead a step at a time: one call instead of a
+  // fault for each 4 KiB page (kernels before 5.14 refuse it, and then faults do it).
+  while (region_populated < region_next && populate_works) {
+    if (madvise(region_populated, HUGE_PAGE, MADV_POPULATE_WRITE) != 0) populate_works = false;
+    region_populated += HUGE_PAGE;
+  }
+#endif
   return p;
 }
 
