@@ -57,7 +57,12 @@ void* region_take(size_t n) {
   region_next += n;
 #ifdef MADV_POPULATE_WRITE
   // Without huge pages the region is filled ahead a step at a time: one call instead of a
-  // fault for each 4 KiB page (kernels before 5.14 refuse it, and then faults do it).
+  // fault for each 4 KiB page (kernels before 5.14 refuse it, and then faults do it). A large
+  // piece (a reservation may stay mostly unused) is left to fault in as it is used.
+  if (n >= HUGE_PAGE) {
+    char* step = region_begin + size_t(region_next - region_begin) / HUGE_PAGE * HUGE_PAGE;
+    if (step > region_populated) region_populated = step;
+  }
   while (region_populated < region_next && populate_works) {
     if (madvise(region_populated, HUGE_PAGE, MADV_POPULATE_WRITE) != 0) populate_works = false;
     region_populated += HUGE_PAGE;
