@@ -56,7 +56,10 @@ best_cpu() {  # best_cpu N COMMAND...: the smallest CPU time of N runs
 }
 
 make_program 1000 "$work/big.bas"
-echo "translate $(wc -l < "$work/big.bas") lines: $(best_of 5 "$BUILD/basic_translate" "$work/big.bas" -o "$work/big.cpp") s wall, $(best_cpu 5 "$BUILD/basic_translate" "$work/big.bas" -o "$work/big.cpp") s CPU (best of 5)"
+# As howl.sh runs the translator: with glibc's huge pages for its memory blocks.
+translator=(env "GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" "$BUILD/basic_translate")
+echo "translate $(wc -l < "$work/big.bas") lines: $(best_of 5 "${translator[@]}" "$work/big.bas" -o "$work/big.cpp") s wall, $(best_cpu 5 "${translator[@]}" "$work/big.bas" -o "$work/big.cpp") s CPU (best of 5)"
+echo "  without huge pages: $(best_of 5 "$BUILD/basic_translate" "$work/big.bas" -o "$work/big.cpp") s wall, $(best_cpu 5 "$BUILD/basic_translate" "$work/big.bas" -o "$work/big.cpp") s CPU"
 
 make_program 50 "$work/p500.bas"
 export HOWL_CACHE="$work/cache"

@@ -90,6 +90,13 @@ BASIC_FLAGS=(-std=c++20 -O1 -w -pthread -I"$ROOT/src")
 BASIC_LINK=()
 command -v ld.gold >/dev/null 2>&1 && BASIC_LINK=(-fuse-ld=gold)
 
+# The translator cuts its memory from large blocks (src/translator/main.cpp); glibc backs
+# them with huge pages under this tunable, which makes a long program's translation several
+# times faster (faulting in 4 KiB pages costs more than the translation itself).
+basic_translator() {
+  GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1 "$ROOT/build/basic_translate" "$@"
+}
+
 # basic_runtime: builds the runtime library and the translator (quietly when up to date).
 basic_runtime() {
   # Up to date when nothing under src/ or the build files is newer than the last build that
@@ -125,7 +132,7 @@ basic_compile() {
     mv "$pch_dir/run/basic_program.h.gch.tmp$$" "$pch_dir/run/basic_program.h.gch"
   fi
   local cpp="$out.cpp.tmp$$"
-  "$ROOT/build/basic_translate" "$source" -o "$cpp" || { rm -f "$cpp"; return 1; }
+  basic_translator "$source" -o "$cpp" || { rm -f "$cpp"; return 1; }
   # The precompiled header's directory comes first: the module's #include "run/..." takes the
   # first directory that has the header (or its .gch), and src/ has the plain header.
   if ! g++ -I"$pch_dir" "${BASIC_FLAGS[@]}" "${defines[@]}" -x c++ "$cpp" -x none "$ROOT/build/libhowlrt.a" \
@@ -183,7 +190,7 @@ translate_basic() {
   done
   [ -n "$source" ] || { usage >&2; exit 2; }
   basic_runtime >&2
-  exec "$ROOT/build/basic_translate" "$source" -o "$out"
+  basic_translator "$source" -o "$out"
 }
 
 usage() {

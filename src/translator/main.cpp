@@ -9,10 +9,12 @@
 #include "translate.h"
 
 // Memory of the translator: one run allocates some tens of megabytes in small pieces (tokens,
-// tree nodes, strings) and exits, so the pieces come from one region taken in order and are
-// never given back. The region asks for huge pages: faulting in a long program's memory 4 KiB
-// at a time cost more than lexing, parsing, checking and emitting it. When the region cannot
-// be had (or runs out) the pieces come from malloc as usual. Sanitizer builds keep malloc.
+// tree nodes, strings) and exits, so the pieces are cut in order from large blocks and never
+// given back: no bookkeeping per piece, and whole blocks for the system's huge pages (glibc
+// backs them with huge pages under GLIBC_TUNABLES=glibc.malloc.hugetlb=1, which howl.sh and
+// the build set: faulting in a long program's memory 4 KiB at a time costs more than lexing,
+// parsing, checking and emitting it). Large pieces, and any beyond the blocks, come from
+// malloc as usual. Sanitizer builds keep malloc for everything.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define HOWL_TRANSLATOR_MALLOC 1
 #elif defined(__has_feature)
@@ -21,66 +23,52 @@
 #endif
 #endif
 #ifndef HOWL_TRANSLATOR_MALLOC
-#include <sys/mman.h>
-
-#include <cstdint>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
-constexpr size_t REGION_BYTES = size_t(1) << 30;  // address space only, until touched
-constexpr size_t HUGE_PAGE = size_t(2) << 20;
-char* region_begin = nullptr;
-char* region_next = nullptr;
-char* region_end = nullptr;
-bool region_tried = false;
-char* region_populated = nullptr;
-bool populate_works = true;
+constexpr size_t BLOCK_BYTES = size_t(64) << 20;   // address space only, until touched
+constexpr size_t BLOCK_ALIGN = size_t(2) << 20;    // a huge page
+constexpr size_t LARGE_PIECE = BLOCK_BYTES / 8;
+constexpr int MAX_BLOCKS = 64;
+char* blocks[MAX_BLOCKS];
+int block_count = 0;
+char* block_next = nullptr;
+char* block_end = nullptr;
 
-void* region_take(size_t n) {
-  if (!region_tried) {
-    region_tried = true;
-    void* p = mmap(nullptr, REGION_BYTES + HUGE_PAGE, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p != MAP_FAILED) {
-      region_begin = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1));
-      region_next = region_begin;
-      region_end = region_begin + REGION_BYTES;
-      region_populated = region_begin;
-      madvise(region_begin, REGION_BYTES, MADV_HUGEPAGE);
-    }
-  }
+void* piece_take(size_t n) {
   n = (n + 15) & ~size_t(15);  // the alignment operator new promises
-  if (size_t(region_end - region_next) < n) return nullptr;
-  void* p = region_next;
-  region_next += n;
-#ifdef MADV_POPULATE_WRITE
-  // Without huge pages the region is filled ahead a step at a time: one call instead of a
-  // fault for each 4 KiB page (kernels before 5.14 refuse it, and then faults do it). A large
-  // piece (a reservation may stay mostly unused) is left to fault in as it is used.
-  if (n >= HUGE_PAGE) {
-    char* step = region_begin + size_t(region_next - region_begin) / HUGE_PAGE * HUGE_PAGE;
-    if (step > region_populated) region_populated = step;
+  if (n > LARGE_PIECE) return nullptr;
+  if (size_t(block_end - block_next) < n) {
+    if (block_count == MAX_BLOCKS) return nullptr;
+    auto* block = static_cast<char*>(std::aligned_alloc(BLOCK_ALIGN, BLOCK_BYTES));
+    if (!block) return nullptr;
+    blocks[block_count++] = block;
+    block_next = block;
+    block_end = block + BLOCK_BYTES;
   }
-  while (region_populated < region_next && populate_works) {
-    if (madvise(region_populated, HUGE_PAGE, MADV_POPULATE_WRITE) != 0) populate_works = false;
-    region_populated += HUGE_PAGE;
-  }
-#endif
+  void* p = block_next;
+  block_next += n;
   return p;
+}
+
+bool in_blocks(const void* p) {
+  auto* c = static_cast<const char*>(p);
+  for (int i = 0; i < block_count; i++)
+    if (c >= blocks[i] && c < blocks[i] + BLOCK_BYTES) return true;
+  return false;
 }
 
 }  // namespace
 
 void* operator new(size_t n) {
-  if (void* p = region_take(n)) return p;
+  if (void* p = piece_take(n)) return p;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept {
-  char* c = static_cast<char*>(p);
-  if (!(c >= region_begin && c < region_end)) std::free(p);
+  if (!in_blocks(p)) std::free(p);
 }
 void operator delete(void* p, size_t) noexcept { operator delete(p); }
 #endif
