@@ -75,6 +75,34 @@ echo "cold run of $(wc -l < "$work/p500.bas") lines (translate, compile, run): $
 echo "warm run (cached): $(best_of 3 bash tools/howl.sh run --console "$work/p500.bas") s"
 echo "warm run, the cached executable alone: $(best_of 3 "$(ls -t "$work"/cache/bin/* | head -1)") s"
 
+# A warm `howl.sh run` in the window: from the command to the mapped window (Xvfb).
+if command -v Xvfb >/dev/null 2>&1; then
+  ninja -C "$BUILD" window_launch_timer >/dev/null
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+  export DISPLAY=":$(head -1 "$work/display")"
+  # The first launch compiles the window build of the program.
+  "$BUILD/window_launch_timer" /bin/bash "$ROOT/tools/howl.sh" run "$work/p500.bas" >/dev/null 2>&1 || true
+  times=()
+  for _ in 1 2 3 4 5; do
+    times+=($("$BUILD/window_launch_timer" /bin/bash "$ROOT/tools/howl.sh" run "$work/p500.bas" |
+      awk '/^mapped/ {printf "%d", $2}'))
+  done
+  best=$(printf '%s\n' "${times[@]}" | sort -n | head -1)
+  echo "warm run to the mapped window: best $best ms of ${times[*]}"
+  exe=$(ls -t "$work"/cache/bin/* | head -1)
+  times=()
+  for _ in 1 2 3 4 5; do
+    times+=($("$BUILD/window_launch_timer" "$exe" | awk '/^mapped/ {printf "%d", $2}'))
+  done
+  best=$(printf '%s\n' "${times[@]}" | sort -n | head -1)
+  echo "  the cached executable alone: best $best ms of ${times[*]}"
+fi
+
 basic=999 hand=999
 for k in 1 2 3; do
   b=$(cpu "$BUILD/bench_compute_basic"); h=$(cpu "$BUILD/bench_compute_hand")
