@@ -11,10 +11,10 @@
 // Memory of the translator: one run allocates some tens of megabytes in small pieces (tokens,
 // tree nodes, strings) and exits, so the pieces are cut in order from large blocks and never
 // given back: no bookkeeping per piece, and whole blocks for the system's huge pages (glibc
-// backs them with huge pages under GLIBC_TUNABLES=glibc.malloc.hugetlb=1, which howl.sh and
-// the build set: faulting in a long program's memory 4 KiB at a time costs more than lexing,
+// backs them with huge pages under GLIBC_TUNABLES=glibc.malloc.hugetlb=1, which howl.sh
+// sets: faulting in a long program's memory 4 KiB at a time costs more than lexing,
 // parsing, checking and emitting it). Large pieces, and any beyond the blocks, come from
-// malloc as usual. Sanitizer builds keep malloc for everything.
+// malloc as usual. Sanitizer builds keep malloc for everything and free the tree.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define HOWL_TRANSLATOR_MALLOC 1
 #elif defined(__has_feature)
@@ -22,7 +22,10 @@
 #define HOWL_TRANSLATOR_MALLOC 1
 #endif
 #endif
-#ifndef HOWL_TRANSLATOR_MALLOC
+#ifdef HOWL_TRANSLATOR_MALLOC
+constexpr bool SANITIZED = true;  // frees its tree too, for the leak checker
+#else
+constexpr bool SANITIZED = false;
 #include <cstdlib>
 #include <new>
 
@@ -98,7 +101,7 @@ int main(int argc, char** argv) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  Translation t = translate(input, text.str(), false);
+  Translation t = translate(input, text.str(), SANITIZED);
   if (!t.ok) {
     std::cerr << t.error;
     return 1;

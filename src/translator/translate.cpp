@@ -7,18 +7,6 @@
 #include "lexer.h"
 #include "parser.h"
 
-namespace {
-
-// What a translation with free_tree = false leaves behind, still reachable.
-struct LeftTree {
-  std::vector<Token>* tokens = nullptr;
-  Program* program = nullptr;
-  CheckedProgram* checked = nullptr;
-};
-LeftTree left_tree;
-
-}  // namespace
-
 Translation translate(const std::string& file_name, const std::string& text, bool free_tree) {
   SourceFile file = source_from_text(file_name, text);
   Translation t;
@@ -30,7 +18,11 @@ Translation translate(const std::string& file_name, const std::string& text, boo
     size_t slash = file_name.find_last_of('/');
     t.cpp = emit_module(*checked, EmitOptions{slash == std::string::npos ? file_name : file_name.substr(slash + 1)});
     t.ok = true;
-    if (!free_tree) left_tree = {tokens.release(), program.release(), checked.release()};
+    if (!free_tree) {  // left to the process's exit
+      tokens.release();
+      program.release();
+      checked.release();
+    }
   } catch (const TranslateError& e) {
     t.error = format_error(file, e);
   }
