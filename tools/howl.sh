@@ -154,14 +154,21 @@ run_basic() {
   [ -f "$source" ] || { echo "$source: no such file" >&2; exit 1; }
   basic_runtime >&2
   local cache=${HOWL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/howl}
-  local key
-  key=$( (sha256sum < "$source"; echo "console=$console"; sha256sum < "$ROOT/build/libhowlrt.a") | sha256sum | cut -c1-24)
+  # One hashing process for the source and the library (a warm run is mostly process starts);
+  # a name with a newline or a backslash gets a "\" before its sum.
+  local sums source_sum runtime_sum key
+  sums=$(sha256sum -- "$source" "$ROOT/build/libhowlrt.a")
+  { read -r source_sum _; read -r runtime_sum _; } <<< "$sums"
+  key="${source_sum#\\}"
+  key="${key:0:32}-${runtime_sum:0:16}-c$console"
   local exe="$cache/bin/$key"
   if [ ! -x "$exe" ]; then
     mkdir -p "$cache/bin"
     basic_compile "$source" "$exe" "$console" || exit 1
   fi
-  HOWL_SOURCE_DIRECTORY=$(cd "$(dirname "$source")" && pwd) exec "$exe" "$@"
+  local dir=.
+  [[ $source == */* ]] && dir=${source%/*}
+  HOWL_SOURCE_DIRECTORY=$(cd "${dir:-/}" && pwd) exec "$exe" "$@"
 }
 
 # build_basic FILE.bas -o OUT [--console]
