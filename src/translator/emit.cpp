@@ -73,7 +73,7 @@ struct Emitter {
     for (size_t i = 0; i < body.size(); i++)
       if (body[i]->kind == StmtKind::label && body[i]->name == label) at = i;
     if (at == body.size()) fail(cp.main.proc->pos, "the handler " + label + " must be a label of the main module outside any block");
-    std::string saved = std::move(out);
+    std::string saved = out;
     out.clear();
     locals.clear();
     info = &cp.main;
