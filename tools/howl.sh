@@ -110,9 +110,9 @@ basic_runtime() {
   ensure_packages "${BUILD_PACKAGES[@]}"
   cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   local started
-  started=$(date +%Y%m%d%H%M.%S)
+  started=$(date +%s.%N)
   ninja -C "$ROOT/build" -j "$JOBS" howlrt basic_translate | { grep -v "^ninja: no work" || true; }
-  touch -t "$started" "$stamp"
+  touch -d "@$started" "$stamp"
 }
 
 # basic_compile SOURCE.bas OUT CONSOLE(0|1): translation errors go to stderr, exit 1.

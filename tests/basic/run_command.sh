@@ -25,6 +25,8 @@ for pass in first cached; do
   [ "$out" = "Name? hello, Ann" ] || fail "run ($pass): got [$out]"
 done
 [ "$(ls "$work/cache/bin" | wc -l)" = 1 ] || fail "the second run compiled again"
+# The first run left the runtime's build up to date: the second started no build at all.
+[ ! -s "$work/err" ] || fail "the cached run started the runtime's build again"
 
 # A compile that does not take the precompiled runtime header would read this one instead.
 for d in "$work"/cache/pch-*/run; do
