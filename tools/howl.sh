@@ -83,18 +83,36 @@ run_tests() {
 # source's hash, the console option and the runtime library's hash, so an unchanged file
 # starts again without compiling. The runtime's header is precompiled once per runtime build.
 BASIC_LIBS=(-lGL -lGLU -lglut -lX11 -lXi -lfreetype -ldl -pthread)
-BASIC_FLAGS=(-std=c++20 -O1 -w -I"$ROOT/src")
+# -pthread is a compile flag too (it defines _REENTRANT): the precompiled header is only
+# taken by a compile whose macros match the ones it was made with.
+BASIC_FLAGS=(-std=c++20 -O1 -w -pthread -I"$ROOT/src")
+# gold (part of binutils) links a program in about a third of the default linker's time.
+BASIC_LINK=()
+command -v ld.gold >/dev/null 2>&1 && BASIC_LINK=(-fuse-ld=gold)
+
+# The translator cuts its memory from large blocks (src/translator/main.cpp); glibc backs
+# them with huge pages under this tunable, which makes a long program's translation several
+# times faster (faulting in 4 KiB pages costs more than the translation itself).
+basic_translator() {
+  GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1 "$ROOT/build/basic_translate" "$@"
+}
 
 # basic_runtime: builds the runtime library and the translator (quietly when up to date).
 basic_runtime() {
-  # Up to date when nothing under src/ or the build files is newer than the library.
-  if [ -f "$ROOT/build/libhowlrt.a" ] && [ -x "$ROOT/build/basic_translate" ] &&
-     [ -z "$(find "$ROOT/src" "$ROOT/cmake" "$ROOT/CMakeLists.txt" -newer "$ROOT/build/libhowlrt.a" -print -quit)" ]; then
+  # Up to date when nothing under src/ or the build files is newer than the last build that
+  # succeeded (its stamp: the library itself is not rewritten when only the translator
+  # changed, and comparing with it would start ninja on every run).
+  local stamp="$ROOT/build/basic_runtime.stamp"
+  if [ -f "$ROOT/build/libhowlrt.a" ] && [ -x "$ROOT/build/basic_translate" ] && [ -f "$stamp" ] &&
+     [ -z "$(find "$ROOT/src" "$ROOT/cmake" "$ROOT/CMakeLists.txt" -newer "$stamp" -print -quit)" ]; then
     return 0
   fi
   ensure_packages "${BUILD_PACKAGES[@]}"
   cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  ninja -C "$ROOT/build" -j "$JOBS" howlrt basic_translate | grep -v "^ninja: no work" || true
+  local started
+  started=$(date +%s.%N)
+  ninja -C "$ROOT/build" -j "$JOBS" howlrt basic_translate | { grep -v "^ninja: no work" || true; }
+  touch -d "@$started" "$stamp"
 }
 
 # basic_compile SOURCE.bas OUT CONSOLE(0|1): translation errors go to stderr, exit 1.
@@ -102,7 +120,8 @@ basic_compile() {
   local source=$1 out=$2 console=$3
   local cache=${HOWL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/howl}
   local runtime_hash
-  runtime_hash=$(cat "$ROOT/build/libhowlrt.a" "$ROOT/src/run/basic_program.h" | sha256sum | cut -c1-16)
+  runtime_hash=$( (cat "$ROOT/build/libhowlrt.a" "$ROOT/src/run/basic_program.h"; echo "${BASIC_FLAGS[*]}") |
+    sha256sum | cut -c1-16)
   local pch_dir="$cache/pch-$runtime_hash"
   local defines=()
   [ "$console" = 1 ] && defines=(-DHOWL_CONSOLE)
@@ -113,9 +132,11 @@ basic_compile() {
     mv "$pch_dir/run/basic_program.h.gch.tmp$$" "$pch_dir/run/basic_program.h.gch"
   fi
   local cpp="$out.cpp.tmp$$"
-  "$ROOT/build/basic_translate" "$source" -o "$cpp" || { rm -f "$cpp"; return 1; }
-  if ! g++ "${BASIC_FLAGS[@]}" -I"$pch_dir" "${defines[@]}" -x c++ "$cpp" -x none "$ROOT/build/libhowlrt.a" \
-      "${BASIC_LIBS[@]}" -o "$out.tmp$$"; then
+  basic_translator "$source" -o "$cpp" || { rm -f "$cpp"; return 1; }
+  # The precompiled header's directory comes first: the module's #include "run/..." takes the
+  # first directory that has the header (or its .gch), and src/ has the plain header.
+  if ! g++ -I"$pch_dir" "${BASIC_FLAGS[@]}" "${defines[@]}" -x c++ "$cpp" -x none "$ROOT/build/libhowlrt.a" \
+      "${BASIC_LIBS[@]}" "${BASIC_LINK[@]}" -o "$out.tmp$$"; then
     echo "$source: the translated module did not compile (a fault of the translator): $cpp" >&2
     return 1
   fi
@@ -133,14 +154,21 @@ run_basic() {
   [ -f "$source" ] || { echo "$source: no such file" >&2; exit 1; }
   basic_runtime >&2
   local cache=${HOWL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/howl}
-  local key
-  key=$( (sha256sum < "$source"; echo "console=$console"; sha256sum < "$ROOT/build/libhowlrt.a") | sha256sum | cut -c1-24)
+  # One hashing process for the source and the library (a warm run is mostly process starts);
+  # a name with a newline or a backslash gets a "\" before its sum.
+  local sums source_sum runtime_sum key
+  sums=$(sha256sum -- "$source" "$ROOT/build/libhowlrt.a")
+  { read -r source_sum _; read -r runtime_sum _; } <<< "$sums"
+  key="${source_sum#\\}"
+  key="${key:0:32}-${runtime_sum:0:16}-c$console"
   local exe="$cache/bin/$key"
   if [ ! -x "$exe" ]; then
     mkdir -p "$cache/bin"
     basic_compile "$source" "$exe" "$console" || exit 1
   fi
-  HOWL_SOURCE_DIRECTORY=$(cd "$(dirname "$source")" && pwd) exec "$exe" "$@"
+  local dir=.
+  [[ $source == */* ]] && dir=${source%/*}
+  HOWL_SOURCE_DIRECTORY=$(cd "${dir:-/}" && pwd) exec "$exe" "$@"
 }
 
 # build_basic FILE.bas -o OUT [--console]
@@ -169,7 +197,7 @@ translate_basic() {
   done
   [ -n "$source" ] || { usage >&2; exit 2; }
   basic_runtime >&2
-  exec "$ROOT/build/basic_translate" "$source" -o "$out"
+  basic_translator "$source" -o "$out"
 }
 
 usage() {

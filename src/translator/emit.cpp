@@ -1235,7 +1235,7 @@ struct Emitter {
   }
 
   std::string body_text(ProcInfo& p) {
-    std::string saved = out;
+    std::string saved = std::move(out);
     out.clear();
     locals.clear();
     info = &p;
@@ -1245,8 +1245,8 @@ struct Emitter {
     uses_return_dispatch = false;
     collect_targets(p.proc->body);
     block(p.proc->body);
-    std::string body = out;
-    out = saved;
+    std::string body = std::move(out);
+    out = std::move(saved);
     return body;
   }
 
@@ -1518,5 +1518,5 @@ std::string emit_module(CheckedProgram& cp, const EmitOptions& options) {
   o += "  return runtime_main(argc, argv, program_main, HOWL_ABOUT);\n";
   o += "#endif\n}\n";
   o += "#endif\n";
-  return o;
+  return std::move(o);
 }

@@ -44,6 +44,9 @@ bool is_keyword(const std::string& word) { return KEYWORDS.count(word) != 0; }
 std::vector<Token> lex(const SourceFile& file) {
   std::vector<Token> out;
   const std::string& s = file.text;
+  // Programs average two to four bytes a token: one allocation instead of a growing copy
+  // (the pages of a reservation beyond the last token are never touched).
+  out.reserve(s.size() / 2 + 16);
   size_t i = 0;
   int32_t line = 1;
   size_t line_start = 0;

@@ -1,5 +1,8 @@
 #include "operations.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace {
 
 const std::vector<Operation> TABLE = {
@@ -161,10 +164,20 @@ const std::vector<Operation> TABLE = {
     {"GLYPH_MODE", false, 0, {{"ii", "set_print_mode({0}, {1}, {p:-,IMAGE_GIVEN})"}}},
 };
 
+// The table by name, one index for functions and one for statements (a name may be both:
+// the first entry of each kind wins).
+struct Index {
+  std::unordered_map<std::string_view, const Operation*> functions, statements;
+  Index() {
+    for (const Operation& op : TABLE) (op.is_function ? functions : statements).emplace(op.name, &op);
+  }
+};
+
 const Operation* find(const std::string& name, bool function) {
-  for (const Operation& op : TABLE)
-    if (op.is_function == function && name == op.name) return &op;
-  return nullptr;
+  static const Index index;
+  const auto& names = function ? index.functions : index.statements;
+  auto it = names.find(std::string_view(name));
+  return it == names.end() ? nullptr : it->second;
 }
 
 }  // namespace

@@ -22,13 +22,17 @@ struct Parser {
 
   const Token& peek(size_t ahead = 0) const { return toks[std::min(at + ahead, toks.size() - 1)]; }
   const Token& next() { return toks[at < toks.size() - 1 ? at++ : at]; }
+  // The first byte decides most comparisons without measuring the word.
+  static bool spelled(const std::string& text, const char* word) {
+    return text[0] == word[0] && text == word;
+  }
   bool is_kw(const char* word, size_t ahead = 0) const {
     const Token& t = peek(ahead);
-    return t.kind == Tok::keyword && t.text == word;
+    return t.kind == Tok::keyword && spelled(t.text, word);
   }
   bool is_op(const char* op, size_t ahead = 0) const {
     const Token& t = peek(ahead);
-    return t.kind == Tok::op && t.text == op;
+    return t.kind == Tok::op && spelled(t.text, op);
   }
   bool accept_kw(const char* word) {
     if (!is_kw(word)) return false;

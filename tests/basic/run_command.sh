@@ -25,7 +25,13 @@ for pass in first cached; do
   [ "$out" = "Name? hello, Ann" ] || fail "run ($pass): got [$out]"
 done
 [ "$(ls "$work/cache/bin" | wc -l)" = 1 ] || fail "the second run compiled again"
+# The first run left the runtime's build up to date: the second started no build at all.
+[ ! -s "$work/err" ] || fail "the cached run started the runtime's build again"
 
+# A compile that does not take the precompiled runtime header would read this one instead.
+for d in "$work"/cache/pch-*/run; do
+  echo '#error the precompiled runtime header was not taken' > "$d/basic_program.h"
+done
 bash "$root/tools/howl.sh" build "$work/prog/hello.bas" -o "$work/out/hello" --console 2>"$work/err" ||
   fail "build"
 out=$(cd / && echo "Bo" | "$work/out/hello" 2>"$work/err")
