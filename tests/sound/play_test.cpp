@@ -169,7 +169,8 @@ TEST_F(Play, WithoutADeviceMusicKeepsItsPace) {
 TEST_F(Play, ShutdownStopsTheMusic) {
   use_driver("disk");
   PLAY(str("MB T120 L4 O3 AAAA"));  // two seconds
-  platform_sleep_ms(300);
+  // Shut down once the first note sounds (opening the device can take a while on a busy machine).
+  for (int i = 0; i < 500 && runs_of(read_samples(file)).empty(); ++i) platform_sleep_ms(10);
   auto t0 = std::chrono::steady_clock::now();
   sound_shutdown();
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
