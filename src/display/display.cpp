@@ -87,8 +87,11 @@ RestEnd rest_step() {
     now = platform_real_ms();
   }
   uint32_t seen = display_wakes.load(std::memory_order_acquire);
-  display_resting.store(1, std::memory_order_seq_cst);
-  bool fenced = platform_barrier_all_threads();
+  // In manual mode a page write shows nothing until the program asks for a frame (and a
+  // switch back to automatic mode wakes us): the writes need neither wake us nor be seen.
+  bool manual = display_mode.load(std::memory_order_acquire) == 0;
+  display_resting.store(manual ? 2 : 1, std::memory_order_seq_cst);
+  bool fenced = manual || platform_barrier_all_threads();
 
   int32_t steps = int32_t(std::max<int64_t>(0, (now - counted_until) / STEP_MS));
   counted_until += int64_t(steps) * STEP_MS;

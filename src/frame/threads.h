@@ -43,6 +43,8 @@
 //                       SCREEN's hand-shake, window shown, wait_next_frame, a pause request.
 //                       Page writes (image_store, surface_* writers) do a relaxed load of
 //                       display_resting after their stores and call display_wake when 1.
+//                       In manual display mode D rests with 2 and skips the barrier: page
+//                       writes leave it resting, display_wake still wakes it.
 //
 // ---- Clocks (frame/clock.h) and timers (frame/timers.h) -------------------------------------
 // time_origin_tick,     start-up only; read by every thread.
