@@ -82,7 +82,7 @@ run_tests() {
 # Release build and cached in $HOWL_CACHE (default ~/.cache/howl) under a key made of the
 # source's hash, the console option and the runtime library's hash, so an unchanged file
 # starts again without compiling. The runtime's header is precompiled once per runtime build.
-BASIC_LIBS=(-lGL -lGLU -lglut -lX11 -lXi -lfreetype -ldl -pthread)
+BASIC_LIBS=(-lGL -lglut -lX11 -lXi -lfreetype -ldl -pthread)
 BASIC_FLAGS=(-std=c++20 -O1 -w -I"$ROOT/src")
 
 # basic_runtime: builds the runtime library and the translator (quietly when up to date).
