@@ -82,7 +82,7 @@ run_tests() {
 # Release build and cached in $HOWL_CACHE (default ~/.cache/howl) under a key made of the
 # source's hash, the console option and the runtime library's hash, so an unchanged file
 # starts again without compiling. The runtime's header is precompiled once per runtime build.
-BASIC_LIBS=(-lGL -lGLU -lglut -lX11 -lXi -lfreetype -ldl -pthread)
+BASIC_LIBS=(-lGL -lglut -lX11 -lXi -lfreetype -ldl -pthread)
 # -pthread is a compile flag too (it defines _REENTRANT): the precompiled header is only
 # taken by a compile whose macros match the ones it was made with.
 BASIC_FLAGS=(-std=c++20 -O1 -w -pthread -I"$ROOT/src")

@@ -47,19 +47,25 @@ inline Child spawn(const std::vector<std::string>& argv) {
   return {pid, fdopen(from_child[0], "r"), fdopen(to_child[1], "w")};
 }
 
-// The first four threads in start order: window, program, timer, display.
+// The runtime's threads in the order window, program, timer, display: the process's main
+// thread and the threads named so (other threads, a signal watch or the GL driver's, are left
+// out). A thread not found gets an entry that names no thread, so its CPU time reads 0.
 inline std::vector<std::string> runtime_threads(pid_t pid) {
-  std::vector<int> tids;
-  std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  std::string base = std::to_string(pid) + "/task/";
+  std::vector<std::string> out = {base + std::to_string(pid), base + "-", base + "-", base + "-"};
+  const char* names[4] = {"", "program", "timer", "display"};
+  std::string dir = "/proc/" + base;
   if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') tids.push_back(std::atoi(e->d_name));
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      std::ifstream comm(dir + e->d_name + "/comm");
+      std::string name;
+      std::getline(comm, name);
+      for (int i = 1; i < 4; i++)
+        if (name == names[i]) out[i] = base + e->d_name;
+    }
     closedir(d);
   }
-  std::sort(tids.begin(), tids.end());
-  std::vector<std::string> out;
-  for (size_t i = 0; i < tids.size() && i < 4; i++)
-    out.push_back(std::to_string(pid) + "/task/" + std::to_string(tids[i]));
   return out;
 }
 

@@ -30,6 +30,9 @@ constexpr int64_t PASS_MS = 16;
 constexpr int WOKEN_PASS_MS = 7;
 // SCREEN 10's monochrome attributes change colour every 512 ms of ms_tick.
 constexpr int64_t MONO_PHASE_MS = 512;
+// The longest rest while the page shows nothing that blinks: only a wake has work for us, so
+// this is a safety net.
+constexpr int64_t STILL_REST_MS = 1000;
 
 // Display thread only: when the last frame step ran, and up to when frame_counter counts the
 // steps (real milliseconds; tests may stop ms_tick, not this clock).
@@ -61,14 +64,20 @@ bool frame_step(int32_t steps) {
 }
 
 // Milliseconds until the next frame step that changes the blink phase, and for a SCREEN 10
-// page until its monochrome colours change, whichever comes first.
-int64_t until_next_edge(int64_t now) {
+// page until its monochrome colours change, whichever comes first. In automatic mode a
+// palette or 32-bit page other than SCREEN 10 shows nothing that blinks (only text frames
+// read the blink phase, and this thread builds them): the rest lasts until a wake, and the
+// count catches up when it ends. In manual mode the program's frames may be text frames
+// that read the count, so it keeps its pace.
+int64_t until_next_edge(int64_t now, bool manual) {
+  // The page's mode is known from the last frame step, the only time this thread may look
+  // at the page (SCREEN may free it once the step has ended).
+  int32_t mode = last_built_mode();
+  if (!manual && mode > 0 && mode != 10) return STILL_REST_MS;
   int32_t steps = 8 - (frame_counter.load(std::memory_order_relaxed) & 7);
   int64_t wait = counted_until + steps * STEP_MS - now;
-  // SCREEN 10's colours alternate: known from the last frame step, the only time this
-  // thread may look at the page (SCREEN may free it once the step has ended).
-  if (last_built_mode() == 10)
-    wait = std::min(wait, MONO_PHASE_MS - (ms_tick() & (MONO_PHASE_MS - 1)));
+  // SCREEN 10's colours alternate.
+  if (mode == 10) wait = std::min(wait, MONO_PHASE_MS - (ms_tick() & (MONO_PHASE_MS - 1)));
   return std::max<int64_t>(wait, 1);
 }
 
@@ -87,8 +96,11 @@ RestEnd rest_step() {
     now = platform_real_ms();
   }
   uint32_t seen = display_wakes.load(std::memory_order_acquire);
-  display_resting.store(1, std::memory_order_seq_cst);
-  bool fenced = platform_barrier_all_threads();
+  // In manual mode a page write shows nothing until the program asks for a frame (and a
+  // switch back to automatic mode wakes us): the writes need neither wake us nor be seen.
+  bool manual = display_mode.load(std::memory_order_acquire) == 0;
+  display_resting.store(manual ? 2 : 1, std::memory_order_seq_cst);
+  bool fenced = manual || platform_barrier_all_threads();
 
   int32_t steps = int32_t(std::max<int64_t>(0, (now - counted_until) / STEP_MS));
   counted_until += int64_t(steps) * STEP_MS;
@@ -103,7 +115,7 @@ RestEnd rest_step() {
     display_resting.store(0, std::memory_order_relaxed);
     return RestEnd::work;
   }
-  int64_t wait = until_next_edge(now);
+  int64_t wait = until_next_edge(now, manual);
   // Without the barrier a write can go unseen: look again after one pass.
   if (!fenced) wait = std::min(wait, PASS_MS);
   platform_wait_word(display_wakes, seen, int(wait));

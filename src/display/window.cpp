@@ -8,7 +8,6 @@
 #include "display/window.h"
 
 #include <GL/freeglut.h>
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -207,7 +206,7 @@ void output_size(int* ow, int* oh) {
 void scaled_projection(int ow, int oh) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluOrtho2D(0, ow, 0, oh);
+  glOrtho(0, ow, 0, oh, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glScalef(1, -1, 1);

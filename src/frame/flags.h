@@ -46,8 +46,9 @@ void display_handshake_end();
 
 // ---- Waking the display thread ----
 // The display thread rests while nothing it shows can change. display_resting is 1 from
-// just before it takes its last look until it wakes; display_wakes counts wake-ups and is
-// the word it sleeps on.
+// just before it takes its last look until it wakes (2 instead in manual display mode, where
+// page writes show nothing until the program asks for a frame, so they do not wake it);
+// display_wakes counts wake-ups and is the word it sleeps on.
 extern std::atomic<int32_t> display_resting;
 extern std::atomic<uint32_t> display_wakes;
 // Wakes the display thread to look at a change: a word it reads (close, END, Break, the
@@ -59,7 +60,7 @@ void display_wake();
 // all-thread barrier before its last look orders the caller's stores before this load.
 inline void display_note_write() {
   std::atomic_signal_fence(std::memory_order_seq_cst);  // the load stays after the stores
-  if (display_resting.load(std::memory_order_relaxed) != 0) [[unlikely]] display_wake();
+  if (display_resting.load(std::memory_order_relaxed) == 1) [[unlikely]] display_wake();
 }
 
 // Every word above and below back at its start value (tests; start-up has them there).

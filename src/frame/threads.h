@@ -43,6 +43,8 @@
 //                       SCREEN's hand-shake, window shown, wait_next_frame, a pause request.
 //                       Page writes (image_store, surface_* writers) do a relaxed load of
 //                       display_resting after their stores and call display_wake when 1.
+//                       In manual display mode D rests with 2 and skips the barrier: page
+//                       writes leave it resting, display_wake still wakes it.
 //
 // ---- Clocks (frame/clock.h) and timers (frame/timers.h) -------------------------------------
 // time_origin_tick,     start-up only; read by every thread.
@@ -96,8 +98,10 @@
 //   key-hit ring        fills the entry, then stores its write index (rel); P reads the
 //                       index (acq), then the entry, then stores its read index (rel).
 // arrivals + wait_mutex/wait_cv   every key, close request and shutdown bumps arrivals (rel)
-//                       and notifies wait_cv; P's wait_key_arrival sleeps on it (INKEY$ rest,
-//                       END's wait).
+//                       and notifies wait_cv, and so does T when a timer fires; P's
+//                       wait_key_arrival and wait_key_or_event sleep on it (INKEY$ rest, END's
+//                       and INPUT's key waits; SLEEP, delay_for and frame_limit, which also
+//                       end a rest when event_pending is set).
 // wake_flag             key presses (W) and the timer dispatch (P) set 1; SLEEP clears it.
 // lock_notifications    (key_intake.cpp) W sets 1 (rel) at its first lock-state report; D's
 //                       lock_sync_step reads it (acq) and then no longer asks the platform.

@@ -527,8 +527,8 @@ void line_input(int32_t count, uint8_t newline) {
   for (;;) {
     // Wait for a one-byte key: empty polls and two-byte keys are skipped. A key reaching
     // the key layer, or the shutdown, ends the wait between polls at once, so the polls
-    // only need to follow the blinking cursor: one at each change of its phase, at least
-    // every 50 ms.
+    // only need to follow the blinking cursor: one at each change of its phase (and one at
+    // least every 250 ms, a safety net).
     uint8_t key = 0;
     if (write_page && write_page->is_console) {
       flush_held_output();
@@ -538,7 +538,7 @@ void line_input(int32_t count, uint8_t newline) {
         int64_t now = ms_tick();
         line_input_cursor(c, now, false);
         if (!buffered) flush_held_output();  // held file writes go out before the wait
-        if (!buffered) wait_key_arrival(seen, int(std::min<int64_t>(50, 512 - now % 512)));
+        if (!buffered) wait_key_arrival(seen, int(std::min<int64_t>(250, 512 - now % 512)));
         seen = key_arrivals();
         RtString* k = INKEY();
         int32_t len = k->len;

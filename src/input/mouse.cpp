@@ -237,13 +237,15 @@ void mouse_move(int32_t x, int32_t y) {
 }
 
 void mouse_reset() {
-  for (SharedEntry& e : queue) {
-    e.x.store(0, std::memory_order_relaxed);
-    e.y.store(0, std::memory_order_relaxed);
-    e.buttons.store(0, std::memory_order_relaxed);
-    e.move_x.store(0, std::memory_order_relaxed);
-    e.move_y.store(0, std::memory_order_relaxed);
-  }
+  // Only entry 0 is read before it is written (both indices point at it); the others are
+  // written whole before the write index reaches them. Zeroing all 1.3 MB would touch every
+  // page of the queue at start-up.
+  SharedEntry& e = queue[0];
+  e.x.store(0, std::memory_order_relaxed);
+  e.y.store(0, std::memory_order_relaxed);
+  e.buttons.store(0, std::memory_order_relaxed);
+  e.move_x.store(0, std::memory_order_relaxed);
+  e.move_y.store(0, std::memory_order_relaxed);
   mouse_read.store(0, std::memory_order_relaxed);
   mouse_write.store(0, std::memory_order_release);
 }

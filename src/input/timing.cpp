@@ -1,14 +1,19 @@
 // Key reading and timing: the millisecond clock, INKEY$ and next_key_hit over the key
 // queues, SLEEP, TIMER, delay_for and frame_limit. Program thread only.
 //
-// Waits sleep in slices of at most 9 ms with the statement event check between them. An
-// INKEY$ polling loop rests on the key layer's arrival signal instead of spinning (a key,
-// a timer event, a pending key trap or a close request ends the rest at once; while a key
-// queue the program reads still holds something it does not rest at all): up to 1 ms per empty poll, and
-// up to 50 ms once the loop has found nothing for 100 polls in a row while no new frame was
-// shown, so a program that only waits for a key costs almost nothing.
+// Waits rest on the key layer's arrival signal, with the statement event check after every
+// rest. Everything that check acts on wakes the signal at once (a key, a timer event, a
+// pending key trap, Pause, a close request, the shutdown), so a wait rests until its end or
+// the next event (at most SIGNAL_REST_MS a rest, a safety net) instead of looking every
+// 9 ms. With a sleep hook installed (tests move a hand-held clock), waits sleep in slices of
+// at most 9 ms instead. An INKEY$ polling loop rests on the same signal instead of spinning
+// (while a key queue the program reads still holds something it does not rest at all): up
+// to 1 ms per empty poll, and up to 50 ms once the loop has found nothing for 100 polls in a
+// row while no new frame was shown, so a program that only waits for a key costs almost
+// nothing.
 #include "input/timing.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -38,6 +43,8 @@ uint32_t streak_frames = 0;
 constexpr auto POLL_LOOP_GAP = std::chrono::microseconds(200);
 constexpr int QUIET_POLLS = 100;
 constexpr int SHORT_REST_MS = 1, QUIET_REST_MS = 50;
+// The longest rest of a wait on the signal; SLICE_MS the slice of a wait with a sleep hook.
+constexpr int SIGNAL_REST_MS = 100, SLICE_MS = 9;
 
 void nap(int ms) {
   flush_held_output();
@@ -57,6 +64,16 @@ void nap_or_key(int ms, uint32_t seen) {
 int rest_ms(double rest) {
   int r = int(rest);
   return r == 0 ? 1 : r;
+}
+
+// Waits rest on the signal unless a sleep hook stands in for the clock.
+bool rests_on_signal() { return sleep_hook.load(std::memory_order_acquire) == nullptr; }
+
+// A rest of a wait that keys do not end (delay_for, frame_limit): up to ms milliseconds,
+// ended early by an event (a key only cuts it short; the caller's loop rests again).
+void rest_until_event(int ms) {
+  flush_held_output();
+  wait_key_or_event(key_arrivals(), std::min(ms, SIGNAL_REST_MS));
 }
 
 RtString* key_string(uint8_t character, uint8_t scan) {
@@ -149,8 +166,9 @@ void SLEEP(int32_t seconds, int32_t passed) {
     check_event(0);
     if (wake_flag.load(std::memory_order_acquire)) return;
     if (shutting_down.load(std::memory_order_acquire)) return;
+    bool signal = rests_on_signal();
     if (limit <= 0) {
-      nap_or_key(9, seen);
+      nap_or_key(signal ? SIGNAL_REST_MS : SLICE_MS, seen);
       continue;
     }
     int64_t now = ms_tick();
@@ -158,11 +176,15 @@ void SLEEP(int32_t seconds, int32_t passed) {
     double elapsed = double(now - start);
     if (elapsed >= limit) return;
     int rest = rest_ms(limit - elapsed);
+    if (signal) {
+      nap_or_key(std::min(rest, SIGNAL_REST_MS), seen);  // the loop looks at the clock again
+      continue;
+    }
     if (rest < 10) {
       nap_or_key(rest, seen);
       return;
     }
-    nap_or_key(9, seen);
+    nap_or_key(SLICE_MS, seen);
   }
 }
 
@@ -199,7 +221,8 @@ void delay_for(double seconds) {
     if (double(elapsed) >= limit) return;
     int rest = rest_ms(limit - double(elapsed));
     if (rest < 10) return nap(rest);
-    nap(9);
+    if (rests_on_signal()) rest_until_event(rest);
+    else nap(SLICE_MS);
     check_event(0);
     previous = now;
   }
@@ -228,7 +251,10 @@ void frame_limit(double fps) {
       limit_last += period;
       return;
     }
-    nap(9);
+    // On the signal: to the end of the period, where the next look ends the wait (one
+    // wake-up a period instead of four).
+    if (rests_on_signal()) rest_until_event(int(std::ceil(period - elapsed)));
+    else nap(SLICE_MS);
     check_event(0);
   }
 }

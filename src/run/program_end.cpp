@@ -32,7 +32,9 @@ bool key_read(uint32_t mark) { return string_cleanup(mark, INKEY()->len) != 0; }
 
 // Keys typed before END do not count: drain them, then wait for a fresh one. Between polls
 // the thread sleeps on the key layer's arrival signal (woken at once by a key, a close
-// request or the shutdown) instead of spinning.
+// request or the shutdown) instead of spinning; the rest's limit is only a safety net.
+constexpr int KEY_REST_MS = 250;
+
 void wait_for_key() {
   uint32_t mark = string_mark();
   while (key_read(mark)) platform_sleep_ms(0);
@@ -41,7 +43,7 @@ void wait_for_key() {
     uint32_t seen = key_arrivals();
     if (shutting_down.load(std::memory_order_acquire)) park_program_thread();
     if (key_read(mark)) return;
-    if (keyboard_buffer_empty()) wait_key_arrival(seen, 50);
+    if (keyboard_buffer_empty()) wait_key_arrival(seen, KEY_REST_MS);
   }
 }
 

@@ -170,8 +170,13 @@ inline RtString* new_main_string(uint32_t length, uint8_t temp) {
     temp_index = e.temp_next++;
     e.temps[temp_index] = d;
   }
-  *d = RtString{text, int32_t(length), 0, nullptr, 0, index, uint8_t(temp ? 1 : 0), temp_index,
-                0, 0, nullptr};
+  RtString made{};
+  made.text = text;
+  made.len = int32_t(length);
+  made.list_index = index;
+  made.temp_index = temp_index;
+  made.is_temp = uint8_t(temp ? 1 : 0);
+  *d = made;
   return d;
 }
 

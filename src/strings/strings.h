@@ -13,18 +13,20 @@
 #include <cstddef>
 #include <cstdint>
 
+// The fields are ordered so that a descriptor packs into 48 bytes with its four flags side
+// by side (the statement cycle reads them together).
 struct RtString {
   uint8_t* text;                   // first byte; not NUL-terminated
   int32_t len;                     // number of bytes, >= 0
-  uint8_t in_low_memory;           // 1: bytes live in the low-memory string segment
-  uint8_t* low_descriptor;         // the 4-byte descriptor inside the segment, or null
-  uint16_t low_descriptor_offset;  // offset of that descriptor within the segment
   uint32_t list_index;             // position in the main list or the low list
-  uint8_t is_temp;                 // 1: on the temp list, released by the cleanup
   uint32_t temp_index;             // position on the temp list; 0 = not on it
+  uint8_t in_low_memory;           // 1: bytes live in the low-memory string segment
+  uint8_t is_temp;                 // 1: on the temp list, released by the cleanup
   uint8_t is_fixed;                // 1: fixed length over memory someone else owns
   uint8_t is_readonly;             // 1: bytes must not be written or taken over
+  uint8_t* low_descriptor;         // the 4-byte descriptor inside the segment, or null
   void* field_binding;             // non-null while bound to a file record buffer
+  uint16_t low_descriptor_offset;  // offset of that descriptor within the segment
 };
 
 // ---- Start-up ---------------------------------------------------------------------------

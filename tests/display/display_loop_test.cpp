@@ -283,4 +283,42 @@ TEST_F(DisplayThread, TheRestingThreadWakesForEachBlinkEdge) {
   EXPECT_LE(*std::max_element(late.begin(), late.end()), 250.0);  // no edge missed
 }
 
+// While the page shows nothing that blinks the resting thread sleeps through the blink
+// edges; a page write wakes it, the change is shown, and the frame count has kept its pace
+// (one step per 32 ms of the rest). In manual mode page writes leave it asleep altogether
+// (nothing is shown until the program asks); going back to automatic wakes it.
+TEST_F(DisplayThread, StillPagesAndManualModeLetTheThreadSleepOn) {
+  TestPage p;
+  make_palette_page(p, 64, 48, 12, 4);
+  p.show();
+  start();
+  ASSERT_TRUE(eventually([] { return display_resting.load() == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  int32_t steps = frame_counter.load();
+  auto rest_began = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // 12 blink steps
+  EXPECT_EQ(frame_counter.load(), steps);
+  uint32_t seen = frames_published.load();
+  surface_fill(p.pixels.data() + 3, 7, 1);
+  next_frame_after(seen);
+  ASSERT_NE(frames_published.load(), seen);
+  EXPECT_EQ(tap().pixels[3], kVga16[7]);
+  double rested = Ms(std::chrono::steady_clock::now() - rest_began).count();
+  EXPECT_GE(frame_counter.load(), steps + int32_t(rested / 32) - 2);
+
+  display_now();  // manual
+  ASSERT_TRUE(eventually([] { return display_resting.load() == 2; }));
+  uint32_t wakes = display_wakes.load();
+  seen = frames_published.load();
+  surface_fill(p.pixels.data() + 4, 9, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(display_wakes.load(), wakes);
+  EXPECT_EQ(display_resting.load(), 2);
+  EXPECT_EQ(frames_published.load(), seen);
+  display_auto();
+  next_frame_after(seen);
+  ASSERT_NE(frames_published.load(), seen);
+  EXPECT_EQ(tap().pixels[4], kVga16[9]);
+}
+
 }  // namespace

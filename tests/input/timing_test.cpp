@@ -268,4 +268,48 @@ TEST_F(InputTest, EmptyPollsRestUntilTheNextKey) {
   EXPECT_LT(polls, 30 * 100);  // bounded by the rests, not a spin of millions
 }
 
+// Without a sleep hook the waits rest on the key-and-event signal instead of 9 ms slices:
+// they still end on time on the real clock, a key still ends SLEEP at once, and a key does
+// not end delay_for or frame_limit early.
+TEST_F(InputTest, RealClockWaitsEndOnTimeAndAtTheirKeys) {
+  using Ms = std::chrono::duration<double, std::milli>;
+  auto timed = [](const std::function<void()>& wait) {
+    auto t0 = std::chrono::steady_clock::now();
+    wait();
+    return Ms(std::chrono::steady_clock::now() - t0).count();
+  };
+  auto press_after = [](int ms) {
+    return std::thread([ms] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      key_down('k');
+      key_up('k');
+    });
+  };
+  // Limits of 250 ms: never early, and not a whole safety rest late.
+  struct Row {
+    const char* what;
+    std::function<void()> wait;
+  };
+  const Row limited[] = {
+      {"SLEEP", [] { SLEEP(1, SLEEP_SECONDS); }},  // ended by the key below at 250 ms
+      {"delay_for", [] { delay_for(0.25); }},
+      {"frame_limit", [] { for (int i = 0; i < 6; i++) frame_limit(20); }},  // 5 periods
+  };
+  for (const Row& r : limited) {
+    std::thread typist = press_after(r.what == std::string("SLEEP") ? 250 : 100);
+    double ms = timed(r.wait);
+    typist.join();
+    EXPECT_GE(ms, 245.0) << r.what;
+    EXPECT_LT(ms, 900.0) << r.what;
+    drain_inkey();
+    timing_reset();
+  }
+  // No limit: only the key ends it.
+  std::thread typist = press_after(150);
+  double ms = timed([] { SLEEP(0, 0); });
+  typist.join();
+  EXPECT_GE(ms, 145.0);
+  EXPECT_LT(ms, 900.0);
+}
+
 }  // namespace

@@ -109,6 +109,9 @@ bool platform_watch_gl_window() {
   if (key_watch_display) return true;
   gl_display = glXGetCurrentDisplay();
   if (!gl_display) return false;
+  // The new window's map request goes out now: the server shows the window while this
+  // thread opens its other connections.
+  XFlush(gl_display);
   on_window_thread = true;
   x11_keep_process(gl_display);
   key_watch_display = XOpenDisplay(DisplayString(gl_display));
