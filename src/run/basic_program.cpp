@@ -401,6 +401,23 @@ RtString* string_element_at(BasicArray& a, int32_t count, const int32_t* indices
   return *string_array_element(a.storage, i);
 }
 
+RtArray* array_block(BasicArray& a, int32_t count, const int32_t* indices, int32_t* index) {
+  if (error_pending()) return nullptr;
+  if (a.strings) {
+    raise_error(ERR_TYPE_MISMATCH);
+    return nullptr;
+  }
+  int32_t flat = 0;
+  if (count > 0) {
+    flat = array_index(a, count, indices);
+  } else if (!a.storage) {
+    array_dim(a, 1, array_default_base, 10);
+  }
+  if (flat < 0 || error_pending()) return nullptr;
+  *index = a.storage->lower_bound + flat;
+  return a.storage;
+}
+
 // ---- Records ---------------------------------------------------------------------------------
 
 void record_string_set(char* field, int32_t n, RtString* value, bool right) {

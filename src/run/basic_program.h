@@ -235,6 +235,25 @@ inline RtString* string_element(BasicArray& a, I... index) {
   return string_element_at(a, int32_t(sizeof...(I)), indices);
 }
 
+// Graphics GET and PUT through an array: the block starts at the element the indices name,
+// or at the array's first element when none are given (an array used before any DIM gets
+// its 0 TO 10 first). storage is null after an error.
+RtArray* array_block(BasicArray& a, int32_t count, const int32_t* indices, int32_t* index);
+template <class... I>
+inline void GET_GRAPHICS(float x1, float y1, float x2, float y2, int32_t flags, BasicArray& a, I... index) {
+  const int32_t indices[] = {0, int32_t(index)...};
+  int32_t at = 0;
+  if (RtArray* storage = array_block(a, int32_t(sizeof...(I)), indices + 1, &at))
+    GET_GRAPHICS(x1, y1, x2, y2, storage, at, a.element_size, flags);
+}
+template <class... I>
+inline void PUT_GRAPHICS(float x, float y, int32_t action, int32_t flags, BasicArray& a, I... index) {
+  const int32_t indices[] = {0, int32_t(index)...};
+  int32_t at = 0;
+  if (RtArray* storage = array_block(a, int32_t(sizeof...(I)), indices + 1, &at))
+    PUT_GRAPHICS(x, y, storage, at, a.element_size, action, flags);
+}
+
 // ---- Records ---------------------------------------------------------------------------------
 // A record (TYPE ... END TYPE) is a packed struct; its STRING * n fields are n bytes.
 // Reading such a field gives a temp copy of its bytes; LSET (and assignment) writes a value

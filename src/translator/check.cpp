@@ -602,6 +602,7 @@ struct Checker {
         numeric(*s.args[0], "the key number");
         return;
       case StmtKind::graphics:
+        if (s.name == "GET" || s.name == "PUT") return graphics_block(s);
         for (auto& a : s.args)
           if (a) numeric(*a, "a graphics argument");
         return;
@@ -824,6 +825,20 @@ struct Checker {
     if (a.kind != ExprKind::variable) fail(a.pos, "a variable is expected");
     variable(a, true);
     if (a.is_function) fail(a.pos, "cannot assign to a FUNCTION call");
+  }
+
+  // Graphics GET and PUT: numbers for the corners, then a numeric array (the block starts at
+  // its first element) or one of its elements.
+  void graphics_block(Stmt& s) {
+    for (size_t i = 0; i + 1 < s.args.size(); i++) numeric(*s.args[i], "a coordinate");
+    Expr& a = *s.args.back();
+    int32_t proc = 0;
+    if (a.kind != ExprKind::variable || a.parenthesized || a.empty_parens || find_proc(a.name, &proc))
+      fail(a.pos, s.name + " needs an array for the block: name or name(index)");
+    if (a.args.empty()) resolve(a, true, 0, a.pos);
+    else variable(a, false);
+    if (!a.is_array || !a.record.empty() || !is_numeric(a.type))
+      fail(a.pos, s.name + " needs a numeric array to hold the block");
   }
 
   // FIELD, GET/PUT, LOCK/UNLOCK, LSET/RSET.

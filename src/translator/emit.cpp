@@ -1,7 +1,11 @@
 #include "emit.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <functional>
 #include <set>
 #include <string>
@@ -641,6 +645,10 @@ struct Emitter {
         auto arg = [&](size_t i, Type t) { return i < s.args.size() && s.args[i] ? expr_as(*s.args[i], t) : std::string("0"); };
         auto colour = [&](size_t i) { return i < s.args.size() && s.args[i] ? "uint32_t(" + expr_as(*s.args[i], Type::long_) + ")" : std::string("0"); };
         std::string f = std::to_string(s.flags);
+        if (s.name == "GET" || s.name == "PUT") {
+          graphics_block(s);
+          return end_statement(s);
+        }
         if (s.name == "PSET" || s.name == "PRESET")
           line(s.name + "(" + arg(0, Type::single) + ", " + arg(1, Type::single) + ", " + colour(2) + ", " + f + ");");
         else if (s.name == "LINE")
@@ -700,6 +708,28 @@ struct Emitter {
       default:
         line("// (not translated)");
         return;
+    }
+  }
+
+  // Graphics GET and PUT: the array, then the element's indices when one is written.
+  void graphics_block(const Stmt& s) {
+    const Expr& a = *s.args.back();
+    std::string array = sym(a).cpp_name;
+    for (auto& i : a.args) array += ", " + expr_as(*i, Type::long_);
+    auto coordinate = [&](size_t i) { return expr_as(*s.args[i], Type::single); };
+    auto flags = [&](const char* first, const char* second) {
+      std::string f;
+      if (s.flags & 1) f = first;
+      if (s.flags & 2) f += std::string(f.empty() ? "" : " | ") + second;
+      return f.empty() ? std::string("0") : f;
+    };
+    if (s.name == "GET") {
+      line("GET_GRAPHICS(" + coordinate(0) + ", " + coordinate(1) + ", " + coordinate(2) + ", " + coordinate(3) + ", " +
+           flags("GET_STEP_FIRST", "GET_STEP_SECOND") + ", " + array + ");");
+    } else {
+      static const char* const actions[] = {"PUT_XOR", "PUT_PSET", "PUT_PRESET", "PUT_AND", "PUT_OR"};
+      line("PUT_GRAPHICS(" + coordinate(0) + ", " + coordinate(1) + ", " + actions[s.kind_code] + ", " +
+           flags("PUT_STEP", "") + ", " + array + ");");
     }
   }
 
@@ -1214,7 +1244,7 @@ struct Emitter {
       std::string value = expr_as(*p.proc->single_line, p.proc->result);
       if (p.proc->result == Type::string) line("return string_result(" + value + ");");
       else line("return " + value + ";");
-      indent--;
+      indent = 0;
       line("}");
       out += "\n";
       return;
@@ -1321,6 +1351,112 @@ struct Emitter {
     (void)options;
   }
 };
+
+// The emitter writes a jump label before every statement a jump might reach, gives every
+// function its temp-string mark and carves every variable the program declares; this pass
+// goes over the module function by function (a function ends at a "}" in the first column)
+// so that it compiles without warnings: labels no goto names and marks nothing reads go,
+// and variables and parameters the program never uses are marked [[maybe_unused]] (their
+// carving stays, as the variable block's layout depends on it).
+bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// A label line of the emitter: "name:" or "name:;" from the first column.
+std::string label_of(const std::string& line) {
+  size_t i = 0;
+  while (i < line.size() && name_char(line[i])) i++;
+  if (i == 0 || std::isdigit(static_cast<unsigned char>(line[0])) || i >= line.size() || line[i] != ':') return "";
+  return line.size() == i + 1 || line.compare(i + 1, std::string::npos, ";") == 0 ? line.substr(0, i) : "";
+}
+
+// The name a declaration line of a function body declares, with its value ("" for any
+// other line).
+std::string declared_name(const std::string& line) {
+  size_t i = line.find_first_not_of(' ');
+  if (i == 0 || i == std::string::npos) return "";
+  if (line.compare(i, 7, "static ") == 0) i += 7;
+  static const char* const types[] = {"int16_t", "int32_t", "float", "double", "RtString*", "BasicArray", "record_"};
+  bool typed = false;
+  for (const char* t : types) typed = typed || line.compare(i, std::strlen(t), t) == 0;
+  size_t stop = line.find_first_of("={;(", i);
+  if (!typed || stop == std::string::npos || line[stop] == '(' || line[stop] == ';') return "";  // fields have no value
+  size_t e = stop;
+  while (e > i && line[e - 1] == ' ') e--;
+  size_t b = e;
+  while (b > i && name_char(line[b - 1])) b--;
+  return b < e && b > i ? line.substr(b, e - b) : "";
+}
+
+void drop_unused_names(std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t stop = text.find('\n', at);
+    if (stop == std::string::npos) stop = text.size();
+    lines.push_back(text.substr(at, stop - at));
+    at = stop + 1;
+  }
+  std::string kept;
+  kept.reserve(text.size() + 256);
+  for (size_t begin = 0; begin < lines.size();) {
+    size_t end = begin;
+    while (end < lines.size() && lines[end] != "}") end++;
+    end = std::min(end + 1, lines.size());
+    // Words of the function (prototypes and other first-column declarations left out), and
+    // the names goto jumps to.
+    std::map<std::string, int32_t> words;
+    std::set<std::string> jumped;
+    for (size_t k = begin; k < end; k++) {
+      const std::string& l = lines[k];
+      if (!l.empty() && l[0] != ' ' && l.back() == ';') continue;
+      for (size_t i = 0; i < l.size();) {
+        if (!name_char(l[i])) {
+          i++;
+          continue;
+        }
+        size_t j = i;
+        while (j < l.size() && name_char(l[j])) j++;
+        std::string w = l.substr(i, j - i);
+        if (w == "goto") {
+          size_t a = j + 1, b = a;
+          while (b < l.size() && name_char(l[b])) b++;
+          if (a < l.size()) jumped.insert(l.substr(a, b - a));
+        }
+        if (i == 0 || (l[i - 1] != '.' && l[i - 1] != '>')) words[w]++;  // not a member
+        i = j;
+      }
+    }
+    auto used = [&](const std::string& name) { auto w = words.find(name); return w != words.end() && w->second > 1; };
+    for (size_t k = begin; k < end; k++) {
+      std::string l = lines[k];
+      std::string label = label_of(l);
+      if (!label.empty() && !jumped.count(label)) continue;
+      std::string name = declared_name(l);
+      size_t first = l.find_first_not_of(' ');
+      if (first != std::string::npos && l.compare(first, 21, "const uint32_t mark =") == 0 && !used("mark")) continue;
+      if (!name.empty() && !used(name)) l.insert(first, "[[maybe_unused]] ");
+      if (!l.empty() && l[0] != ' ' && l.size() > 2 && l.compare(l.size() - 2, 2, " {") == 0 && l.find('(') != std::string::npos) {
+        // A function's parameters: "type name" between the parentheses.
+        size_t open = l.find('('), close = l.rfind(')');
+        std::string params = l.substr(open + 1, close - open - 1), marked;
+        for (size_t at = 0; at < params.size();) {
+          size_t comma = params.find(", ", at);
+          if (comma == std::string::npos) comma = params.size();
+          std::string one = params.substr(at, comma - at);
+          size_t b = one.size();
+          while (b > 0 && name_char(one[b - 1])) b--;
+          if (!marked.empty()) marked += ", ";
+          marked += (b < one.size() && !used(one.substr(b)) ? "[[maybe_unused]] " : "") + one;
+          at = comma + 2;
+        }
+        l = l.substr(0, open + 1) + marked + l.substr(close);
+      }
+      kept += l;
+      kept += '\n';
+    }
+    begin = end;
+  }
+  if (!text.empty() && text.back() != '\n' && !kept.empty()) kept.pop_back();
+  text.swap(kept);
+}
 
 }  // namespace
 
@@ -1470,5 +1606,6 @@ std::string emit_module(CheckedProgram& cp, const EmitOptions& options) {
   o += "  return runtime_main(argc, argv, program_main, HOWL_ABOUT);\n";
   o += "#endif\n}\n";
   o += "#endif\n";
+  drop_unused_names(o);
   return o;
 }
