@@ -28,6 +28,13 @@ RtString* string_local_fixed(int32_t n) {
   return string_new_fixed(bytes, n, 0);
 }
 
+RtString* string_static_fixed(int32_t n) {
+  void* bytes = std::malloc(size_t(n));
+  if (!bytes) critical_error(ERR_CRITICAL_OUT_OF_MEMORY);
+  std::memset(bytes, ' ', size_t(n));
+  return string_new_fixed(bytes, n, 0);
+}
+
 int16_t to_integer(double value) {
   if (!(value >= -32768.5 && value < 32767.5)) {
     raise_error(ERR_OVERFLOW);
@@ -239,7 +246,7 @@ void string_swap(RtString* a, RtString* b) {
 }
 
 RtString* own_argument(RtString* s) {
-  if (!s->is_temp && !s->is_readonly) return s;
+  if ((!s->is_temp || s->is_fixed) && !s->is_readonly) return s;
   RtString* copy = string_new(0, 0);
   string_assign(copy, s);
   return copy;
@@ -296,8 +303,23 @@ void make_array(BasicArray& a, int32_t dimensions, va_list bounds) {
     }
   }
   if (error_pending()) return;
-  a.storage = a.strings ? string_array_new(0, int32_t(total - 1))
-                        : array_new(0, int32_t(total - 1), a.element_size);
+  if (a.strings && a.fixed_length > 0) {
+    // STRING * n elements: each a fixed string over its n bytes of one block beside the
+    // slots, from the variable block as the slots are.
+    if (total * a.fixed_length > INT32_MAX) {
+      raise_error(ERR_OUT_OF_MEMORY);
+      return;
+    }
+    size_t n = size_t(a.fixed_length);
+    uint8_t* bytes = static_cast<uint8_t*>(var_alloc(size_t(total) * n));
+    std::memset(bytes, ' ', size_t(total) * n);
+    a.storage = array_new(0, int32_t(total - 1), 8);
+    RtString** slots = static_cast<RtString**>(a.storage->data);
+    for (int64_t i = 0; i < total; i++) slots[i] = string_new_fixed(bytes + size_t(i) * n, a.fixed_length, 0);
+  } else {
+    a.storage = a.strings ? string_array_new(0, int32_t(total - 1))
+                          : array_new(0, int32_t(total - 1), a.element_size);
+  }
   a.dimensions = dimensions;
   for (int32_t d = 0; d < dimensions; d++) {
     a.lower[d] = lower[d];

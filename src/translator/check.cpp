@@ -522,7 +522,6 @@ struct Checker {
       case StmtKind::swap:
         for (auto& a : s.args) {
           target_expr(*a);
-          if (a->kind == ExprKind::member && a->type == Type::string) fail(a->pos, "SWAP of a record's string field: use LSET with a variable");
           if (a->kind == ExprKind::member && !a->record.empty()) fail(a->pos, "SWAP of a record inside a record: use a variable");
         }
         if (s.args[0]->type != s.args[1]->type || s.args[0]->record != s.args[1]->record)
@@ -539,8 +538,6 @@ struct Checker {
             continue;
           }
           target_expr(a);
-          if (a.kind == ExprKind::member && a.type == Type::string && s.kind != StmtKind::read)
-            fail(a.pos, "a record's string field cannot be read by INPUT; read a variable and LSET the field");
           if (!a.record.empty()) fail(a.pos, "a whole record cannot be read; read its fields");
         }
         if (s.kind == StmtKind::line_input && (s.args.size() != 2 || s.args[1]->type != Type::string))
@@ -570,10 +567,9 @@ struct Checker {
         for (auto& a : s.args) numeric(*a, "the argument");
         return;
       case StmtKind::mid_assign:
-        for (auto& a : s.args)
-          if (a) expr(*a);
-        variable(*s.args[0], true);
-        if (s.args[0]->kind == ExprKind::member) fail(s.args[0]->pos, "MID$ of a record's field: work on a variable and LSET the field");
+        for (size_t i = 1; i < s.args.size(); i++)
+          if (s.args[i]) expr(*s.args[i]);
+        target_expr(*s.args[0]);
         if (s.args[0]->type != Type::string || s.args[3]->type != Type::string) fail(s.pos, "type mismatch: MID$ works on strings");
         return;
       case StmtKind::open:

@@ -218,7 +218,9 @@ struct Emitter {
         continue;
       }
       bool reference = a.kind == ExprKind::variable && !a.parenthesized && !a.is_function && a.symbol >= 0 && !sym(a).is_const;
-      if (prm.type == Type::string) {
+      if (prm.type == Type::string && a.kind == ExprKind::member && !a.parenthesized) {
+        text += string_place(a);  // the SUB writes the field itself
+      } else if (prm.type == Type::string) {
         text += expr(a);
         if (!reference) temps = true;
       } else if (prm.by_value) {
@@ -443,6 +445,14 @@ struct Emitter {
     if (e.is_array) return element(e);
     return sym(e).cpp_name;
   }
+  // A string a statement writes in place: a STRING * n field as a fixed string over its bytes.
+  std::string string_place(const Expr& e) {
+    if (e.kind == ExprKind::member && e.type == Type::string) {
+      temps = true;
+      return "field_string(" + member_text(e) + ", " + std::to_string(field_of(e).fixed_length) + ")";
+    }
+    return target(e);
+  }
   void assign(const Expr& t, const Expr& value) {
     if (t.kind == ExprKind::member && t.type == Type::string) {
       temps = true;
@@ -554,12 +564,13 @@ struct Emitter {
       case StmtKind::option_base:
         return;
       case StmtKind::swap:
-        if (s.args[0]->kind == ExprKind::member || s.args[1]->kind == ExprKind::member) {
+        if (s.args[0]->type == Type::string) {
+          line("string_swap(" + string_place(*s.args[0]) + ", " + string_place(*s.args[1]) + ");");
+        } else if (s.args[0]->kind == ExprKind::member || s.args[1]->kind == ExprKind::member) {
           // A field of a packed record binds no reference: swap through a copy.
           std::string a = target(*s.args[0]), b = target(*s.args[1]);
           line("{ " + std::string(cpp_type(s.args[0]->type)) + " swapped = " + a + "; " + a + " = " + b + "; " + b + " = swapped; }");
-        } else if (s.args[0]->type == Type::string) line("string_swap(" + target(*s.args[0]) + ", " + target(*s.args[1]) + ");");
-        else line("std::swap(" + target(*s.args[0]) + ", " + target(*s.args[1]) + ");");
+        } else line("std::swap(" + target(*s.args[0]) + ", " + target(*s.args[1]) + ");");
         return end_statement(s);
       case StmtKind::input:
       case StmtKind::line_input:
@@ -609,7 +620,7 @@ struct Emitter {
       case StmtKind::mid_assign: {
         temps = true;
         std::string len = s.args[2] ? expr_as(*s.args[2], Type::long_) : "0";
-        line("string_mid_assign(" + target(*s.args[0]) + ", " + expr_as(*s.args[1], Type::long_) + ", " + len + ", " + expr(*s.args[3]) + ", " + (s.args[2] ? "1" : "0") + ");");
+        line("string_mid_assign(" + string_place(*s.args[0]) + ", " + expr_as(*s.args[1], Type::long_) + ", " + len + ", " + expr(*s.args[3]) + ", " + (s.args[2] ? "1" : "0") + ");");
         return end_statement(s);
       }
       case StmtKind::open: {
@@ -745,6 +756,7 @@ struct Emitter {
     return out;
   }
   static std::string array_init_of(const Symbol& s) {
+    if (s.type == Type::string && s.fixed_length) return "{.strings = true, .fixed_length = " + std::to_string(s.fixed_length) + "}";
     if (s.record.empty()) return array_init(s.type);
     return "{false, int32_t(sizeof(" + record_cpp(s.record) + "))}";
   }
@@ -819,6 +831,8 @@ struct Emitter {
       line(op + "_BYTES(" + head + member_text(v) + ", " + std::to_string(field_of(v).fixed_length) + ");");
     } else if (v.type == Type::string && v.symbol >= 0 && !v.is_array && sym(v).fixed_length) {
       line(op + "_BYTES(" + head + target(v) + "->text, " + target(v) + "->len);");
+    } else if (v.type == Type::string && v.symbol >= 0 && sym(v).fixed_length) {  // an element
+      line("{ RtString* const fixed = " + target(v) + "; " + op + "_BYTES(" + head + "fixed->text, fixed->len); }");
     } else if (v.type == Type::string) {
       line(op + "_STRING(" + head + target(v) + ");");
     } else {
@@ -930,12 +944,12 @@ struct Emitter {
       for (size_t i = 1; i < s.args.size(); i++) {
         const Expr& a = *s.args[i];
         if (s.kind == StmtKind::line_input) {
-          line("LINE_INPUT_FILE(" + file + ", " + target(a) + ");");
+          line("LINE_INPUT_FILE(" + file + ", " + string_place(a) + ");");
           continue;
         }
-        std::string where = a.type == Type::string ? target(a) : "&" + target(a);
+        std::string where = a.type == Type::string ? string_place(a) : "&" + target(a);
         // A packed field is read through an aligned copy that goes back when the call ends.
-        if (a.kind == ExprKind::member) where = "&FieldReference<" + std::string(cpp_type(a.type)) + ">(&" + member_text(a) + ").ref()";
+        if (a.kind == ExprKind::member && a.type != Type::string) where = "&FieldReference<" + std::string(cpp_type(a.type)) + ">(&" + member_text(a) + ").ref()";
         line("INPUT_FILE(" + file + ", " + where + ", " + type_word(a.type) + ");");
       }
       temps = true;
@@ -959,7 +973,7 @@ struct Emitter {
         case Type::double_: type = "TYPE_DOUBLE"; break;
         default: type = s.kind == StmtKind::line_input ? "TYPE_STRING | TYPE_LINE_INPUT" : "TYPE_STRING";
       }
-      std::string where = a.type == Type::string ? target(a) : "&" + target(a);
+      std::string where = a.type == Type::string ? string_place(a) : "&" + target(a);
       line("input_item(" + std::to_string(i) + ", " + type + ", " + where + ");");
     }
     line("line_input(" + std::to_string(s.args.size() - 1) + ", " + (s.until ? "0" : "1") + ");");
@@ -1164,7 +1178,8 @@ struct Emitter {
       return;
     }
     if (s.is_static) {
-      line("static " + std::string(cpp_type(s.type)) + (s.type == Type::string ? " const " : " ") + s.cpp_name + " = " + (s.type == Type::string ? "string_new(0, 0)" : "0") + ";");
+      std::string string_value = s.fixed_length ? "string_static_fixed(" + std::to_string(s.fixed_length) + ")" : "string_new(0, 0)";
+      line("static " + std::string(cpp_type(s.type)) + (s.type == Type::string ? " const " : " ") + s.cpp_name + " = " + (s.type == Type::string ? string_value : "0") + ";");
       return;
     }
     switch (s.type) {
@@ -1396,6 +1411,7 @@ void drop_unused_names(std::string& text) {
   }
   std::string kept;
   kept.reserve(text.size() + 256);
+  bool in_struct = false;  // the fields of a struct are no function's variables
   for (size_t begin = 0; begin < lines.size();) {
     size_t end = begin;
     while (end < lines.size() && lines[end] != "}") end++;
@@ -1429,7 +1445,9 @@ void drop_unused_names(std::string& text) {
       std::string l = lines[k];
       std::string label = label_of(l);
       if (!label.empty() && !jumped.count(label)) continue;
-      std::string name = declared_name(l);
+      if (l.compare(0, 7, "struct ") == 0) in_struct = true;
+      if (!l.empty() && l[0] == '}') in_struct = false;
+      std::string name = in_struct ? "" : declared_name(l);
       size_t first = l.find_first_not_of(' ');
       if (first != std::string::npos && l.compare(first, 21, "const uint32_t mark =") == 0 && !used("mark")) continue;
       if (!name.empty() && !used(name)) l.insert(first, "[[maybe_unused]] ");

@@ -131,7 +131,7 @@ TEST(TranslatorErrors, RecordAndFileForms) {
       {t + "b = a\n", "t.bas:6:5: a record cannot be used as a value here"},
       {t + "TYPE u\nx AS INTEGER\nEND TYPE\nDIM b AS u\na = b\n", "t.bas:10:5: type mismatch: only a T record can be assigned to a T record"},
       {t + "INPUT a\n", "t.bas:6:7: a whole record cannot be read; read its fields"},
-      {t + "INPUT a.n\n", "t.bas:6:9: a record's string field cannot be read by INPUT; read a variable and LSET the field"},
+      {t + "SWAP a.n, a.x\n", "t.bas:6:1: type mismatch: SWAP needs two variables of one type"},
       {t + "SUB s (r AS t)\nEND SUB\nCALL s(1)\n", "t.bas:8:8: type mismatch: argument 1 of S is a T record"},
       {t + "x = VARPTR$(a)\n", "t.bas:6:13: VARPTR$ takes a number or string variable, not a record"},
       {"TYPE t\ns AS STRING\nEND TYPE\n", "t.bas:2:1: a field of a TYPE is a STRING * n"},
