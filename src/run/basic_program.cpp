@@ -281,6 +281,20 @@ void print_spc(int32_t count) {
 
 namespace {
 
+RtArray* persistent_array(int32_t count, int32_t element_size) {
+  RtArray* a = static_cast<RtArray*>(std::calloc(1, sizeof(RtArray)));
+  void* data = std::calloc(size_t(count), size_t(element_size));
+  if (!a || !data) critical_error(ERR_CRITICAL_OUT_OF_MEMORY);
+  a->data = data;
+  a->mem_lock = lock_new();
+  a->mem_lock->lock_type = LOCK_ARRAY;
+  a->lower_bound = 0;
+  a->count = count;
+  a->stride = 1;
+  a->flags = 3;
+  return a;
+}
+
 void make_array(BasicArray& a, int32_t dimensions, va_list bounds) {
   if (dimensions < 1 || dimensions > 8) {
     raise_error(ERR_ILLEGAL_FUNCTION_CALL);
@@ -303,23 +317,30 @@ void make_array(BasicArray& a, int32_t dimensions, va_list bounds) {
     }
   }
   if (error_pending()) return;
-  if (a.strings && a.fixed_length > 0) {
-    // STRING * n elements: each a fixed string over its n bytes of one block beside the
-    // slots, from the variable block as the slots are.
-    if (total * a.fixed_length > INT32_MAX) {
-      raise_error(ERR_OUT_OF_MEMORY);
-      return;
-    }
-    size_t n = size_t(a.fixed_length);
-    uint8_t* bytes = static_cast<uint8_t*>(var_alloc(size_t(total) * n));
-    std::memset(bytes, ' ', size_t(total) * n);
-    a.storage = array_new(0, int32_t(total - 1), 8);
-    RtString** slots = static_cast<RtString**>(a.storage->data);
-    for (int64_t i = 0; i < total; i++) slots[i] = string_new_fixed(bytes + size_t(i) * n, a.fixed_length, 0);
-  } else {
-    a.storage = a.strings ? string_array_new(0, int32_t(total - 1))
-                          : array_new(0, int32_t(total - 1), a.element_size);
+  if (a.strings && total * a.fixed_length > INT32_MAX) {
+    raise_error(ERR_OUT_OF_MEMORY);
+    return;
   }
+  // A STATIC array outlives the procedure's scope, so it lives outside the variable block.
+  int32_t size = a.strings ? 8 : a.element_size;
+  RtArray* storage = a.persistent ? persistent_array(int32_t(total), size) : array_new(0, int32_t(total - 1), size);
+  if (a.strings) {
+    // Every element a permanent string; STRING * n elements each a fixed string over its n
+    // bytes of one block beside the slots.
+    storage->flags = 0;
+    RtString** slots = static_cast<RtString**>(storage->data);
+    size_t n = size_t(a.fixed_length);
+    uint8_t* bytes = nullptr;
+    if (n) {
+      bytes = static_cast<uint8_t*>(a.persistent ? std::malloc(size_t(total) * n) : var_alloc(size_t(total) * n));
+      if (!bytes) critical_error(ERR_CRITICAL_OUT_OF_MEMORY);
+      std::memset(bytes, ' ', size_t(total) * n);
+    }
+    for (int64_t i = 0; i < total; i++)
+      slots[i] = n ? string_new_fixed(bytes + size_t(i) * n, a.fixed_length, 0) : string_new(0, 0);
+    storage->flags = 3;
+  }
+  a.storage = storage;
   a.dimensions = dimensions;
   for (int32_t d = 0; d < dimensions; d++) {
     a.lower[d] = lower[d];
@@ -335,6 +356,15 @@ void array_dim(BasicArray& a, int32_t dimensions, ...) {
     raise_error(ERR_DUPLICATE_DEFINITION);
     return;
   }
+  va_list bounds;
+  va_start(bounds, dimensions);
+  make_array(a, dimensions, bounds);
+  va_end(bounds);
+}
+
+void array_dim_static(BasicArray& a, int32_t dimensions, ...) {
+  if (error_pending() || a.storage) return;
+  a.persistent = true;
   va_list bounds;
   va_start(bounds, dimensions);
   make_array(a, dimensions, bounds);

@@ -196,10 +196,14 @@ struct BasicArray {
   int32_t lower[8] = {};
   int32_t count[8] = {};
   int32_t fixed_length = 0;  // strings: STRING * n elements (0: variable-length)
+  bool persistent = false;   // STATIC: the elements live outside the variable block
 };
 extern int32_t array_default_base;  // OPTION BASE
 // DIM a(l1 TO u1, ...): pairs of bounds. Duplicate definition (10) when it exists.
 void array_dim(BasicArray& a, int32_t dimensions, ...);
+// The DIM of a STATIC array: made on the first run, outside the variable block (the array
+// outlives its procedure's scope); later runs leave it as it is.
+void array_dim_static(BasicArray& a, int32_t dimensions, ...);
 void array_redim(BasicArray& a, int32_t dimensions, ...);
 void array_erase(BasicArray& a);
 int32_t array_lbound(const BasicArray& a, int32_t dimension);

@@ -1153,7 +1153,9 @@ struct Emitter {
         std::string lo = b.first ? expr_as(*b.first, Type::long_) : std::to_string(cp.option_base);
         bounds += ", " + lo + ", " + expr_as(*b.second, Type::long_);
       }
-      line(std::string(s.kind == StmtKind::redim ? "array_redim(" : "array_dim(") + found->cpp_name + ", " + std::to_string(d.bounds.size()) + bounds + ");");
+      bool is_static = found->is_static || (info->proc && info->proc->is_static && !found->module);
+      const char* call = s.kind == StmtKind::redim ? "array_redim(" : is_static ? "array_dim_static(" : "array_dim(";
+      line(std::string(call) + found->cpp_name + ", " + std::to_string(d.bounds.size()) + bounds + ");");
     }
     if (any || s.kind == StmtKind::redim) end_statement(s);
   }

@@ -1,5 +1,6 @@
 ' STRING * n keeps its length in arrays, STATIC locals and records: values are cut or padded
 ' with spaces, whether assigned, read by INPUT, changed by MID$, swapped or set by a SUB.
+' STATIC arrays keep their elements from call to call, beside the locals of later calls.
 TYPE entry
   tag AS STRING * 4
   n AS INTEGER
@@ -23,6 +24,7 @@ MID$(e.tag, 2) = "--------": PRINT "["; e.tag; "]"
 spare = "swap": SWAP e.tag, spare
 PRINT "["; e.tag; "]["; spare; "]"
 CALL Count: CALL Count: CALL Count
+CALL Keep: CALL Tally: CALL Keep: CALL Tally
 OPEN "fixed.dat" FOR RANDOM AS #1 LEN = 4
 PUT #1, 1, names(0)
 GET #1, 1, grid(0, 0)
@@ -36,4 +38,16 @@ SUB Count
 END SUB
 SUB Fill (s$, text$)
   s$ = text$
+END SUB
+SUB Keep STATIC
+  DIM box(2) AS STRING * 3
+  box(1) = RTRIM$(box(1)) + "+"
+  PRINT "["; box(1); "]"
+END SUB
+SUB Tally
+  STATIC seen(2) AS INTEGER
+  DIM filler(50) AS DOUBLE
+  seen(1) = seen(1) + 1
+  FOR i = 0 TO 50: filler(i) = -1: NEXT
+  PRINT seen(1)
 END SUB
