@@ -9,6 +9,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -1378,52 +1380,90 @@ struct Emitter {
 bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // A label line of the emitter: "name:" or "name:;" from the first column.
-std::string label_of(const std::string& line) {
+std::string_view label_of(std::string_view line) {
   size_t i = 0;
   while (i < line.size() && name_char(line[i])) i++;
-  if (i == 0 || std::isdigit(static_cast<unsigned char>(line[0])) || i >= line.size() || line[i] != ':') return "";
-  return line.size() == i + 1 || line.compare(i + 1, std::string::npos, ";") == 0 ? line.substr(0, i) : "";
+  if (i == 0 || std::isdigit(static_cast<unsigned char>(line[0])) || i >= line.size() || line[i] != ':') return {};
+  return line.size() == i + 1 || line.substr(i + 1) == ";" ? line.substr(0, i) : std::string_view();
 }
 
 // The name a declaration line of a function body declares, with its value ("" for any
 // other line).
-std::string declared_name(const std::string& line) {
+std::string_view declared_name(std::string_view line) {
   size_t i = line.find_first_not_of(' ');
-  if (i == 0 || i == std::string::npos) return "";
-  if (line.compare(i, 7, "static ") == 0) i += 7;
-  static const char* const types[] = {"int16_t", "int32_t", "float", "double", "RtString*", "BasicArray", "record_"};
+  if (i == 0 || i == std::string_view::npos) return {};
+  if (line.substr(i, 7) == "static ") i += 7;
+  static const std::string_view types[] = {"int16_t", "int32_t", "float", "double", "RtString*", "BasicArray", "record_"};
   bool typed = false;
-  for (const char* t : types) typed = typed || line.compare(i, std::strlen(t), t) == 0;
+  for (std::string_view t : types) typed = typed || line.substr(i, t.size()) == t;
   size_t stop = line.find_first_of("={;(", i);
-  if (!typed || stop == std::string::npos || line[stop] == '(' || line[stop] == ';') return "";  // fields have no value
+  if (!typed || stop == std::string_view::npos || line[stop] == '(' || line[stop] == ';') return {};  // fields have no value
   size_t e = stop;
   while (e > i && line[e - 1] == ' ') e--;
   size_t b = e;
   while (b > i && name_char(line[b - 1])) b--;
-  return b < e && b > i ? line.substr(b, e - b) : "";
+  return b < e && b > i ? line.substr(b, e - b) : std::string_view();
+}
+
+bool is_mark_line(std::string_view line) {
+  size_t first = line.find_first_not_of(' ');
+  return first != std::string_view::npos && line.substr(first, 21) == "const uint32_t mark =";
+}
+// A function's first line: "type name(parameters) {" from the first column.
+bool is_signature(std::string_view line) {
+  return !line.empty() && line[0] != ' ' && line.size() > 2 && line.substr(line.size() - 2) == " {" &&
+         line.find('(') != std::string_view::npos;
+}
+// The parameters' names of a signature, each with its place in the line.
+std::vector<std::pair<std::string_view, size_t>> parameter_names(std::string_view line) {
+  std::vector<std::pair<std::string_view, size_t>> names;
+  size_t open = line.find('('), close = line.rfind(')');
+  for (size_t at = open + 1; at < close;) {
+    size_t comma = line.find(", ", at);
+    if (comma == std::string_view::npos || comma > close) comma = close;
+    size_t b = comma;
+    while (b > at && name_char(line[b - 1])) b--;
+    if (b < comma) names.emplace_back(line.substr(b, comma - b), at);
+    at = comma + 2;
+  }
+  return names;
 }
 
 void drop_unused_names(std::string& text) {
-  std::vector<std::string> lines;
+  std::vector<std::string_view> lines;
   for (size_t at = 0; at < text.size();) {
     size_t stop = text.find('\n', at);
     if (stop == std::string::npos) stop = text.size();
-    lines.push_back(text.substr(at, stop - at));
+    lines.emplace_back(text.data() + at, stop - at);
     at = stop + 1;
   }
   std::string kept;
-  kept.reserve(text.size() + 256);
+  kept.reserve(text.size() + 4096);
   bool in_struct = false;  // the fields of a struct are no function's variables
   for (size_t begin = 0; begin < lines.size();) {
     size_t end = begin;
     while (end < lines.size() && lines[end] != "}") end++;
     end = std::min(end + 1, lines.size());
-    // Words of the function (prototypes and other first-column declarations left out), and
-    // the names goto jumps to.
-    std::map<std::string, int32_t> words;
-    std::set<std::string> jumped;
+    // The names that might go unused (labels, declared names, parameters, the mark), then
+    // how often each appears in the function (prototypes and other first-column
+    // declarations left out, members after '.' or '->' too) and which labels goto names.
+    std::unordered_map<std::string_view, int32_t> uses;
+    std::set<std::string_view> jumped;
+    bool structs = in_struct;
     for (size_t k = begin; k < end; k++) {
-      const std::string& l = lines[k];
+      std::string_view l = lines[k];
+      if (l.substr(0, 7) == "struct ") structs = true;
+      if (!l.empty() && l[0] == '}') structs = false;
+      if (!structs) {
+        std::string_view name = declared_name(l);
+        if (!name.empty()) uses[name] = 0;
+      }
+      if (is_mark_line(l)) uses["mark"] = 0;
+      if (is_signature(l))
+        for (auto& p : parameter_names(l)) uses[p.first] = 0;
+    }
+    for (size_t k = begin; k < end; k++) {
+      std::string_view l = lines[k];
       if (!l.empty() && l[0] != ' ' && l.back() == ';') continue;
       for (size_t i = 0; i < l.size();) {
         if (!name_char(l[i])) {
@@ -1432,44 +1472,45 @@ void drop_unused_names(std::string& text) {
         }
         size_t j = i;
         while (j < l.size() && name_char(l[j])) j++;
-        std::string w = l.substr(i, j - i);
+        std::string_view w = l.substr(i, j - i);
         if (w == "goto") {
           size_t a = j + 1, b = a;
           while (b < l.size() && name_char(l[b])) b++;
           if (a < l.size()) jumped.insert(l.substr(a, b - a));
         }
-        if (i == 0 || (l[i - 1] != '.' && l[i - 1] != '>')) words[w]++;  // not a member
+        if (i == 0 || (l[i - 1] != '.' && l[i - 1] != '>')) {
+          auto u = uses.find(w);
+          if (u != uses.end()) u->second++;
+        }
         i = j;
       }
     }
-    auto used = [&](const std::string& name) { auto w = words.find(name); return w != words.end() && w->second > 1; };
+    auto used = [&](std::string_view name) { auto u = uses.find(name); return u == uses.end() || u->second > 1; };
     for (size_t k = begin; k < end; k++) {
-      std::string l = lines[k];
-      std::string label = label_of(l);
+      std::string_view l = lines[k];
+      std::string_view label = label_of(l);
       if (!label.empty() && !jumped.count(label)) continue;
-      if (l.compare(0, 7, "struct ") == 0) in_struct = true;
+      if (l.substr(0, 7) == "struct ") in_struct = true;
       if (!l.empty() && l[0] == '}') in_struct = false;
-      std::string name = in_struct ? "" : declared_name(l);
-      size_t first = l.find_first_not_of(' ');
-      if (first != std::string::npos && l.compare(first, 21, "const uint32_t mark =") == 0 && !used("mark")) continue;
-      if (!name.empty() && !used(name)) l.insert(first, "[[maybe_unused]] ");
-      if (!l.empty() && l[0] != ' ' && l.size() > 2 && l.compare(l.size() - 2, 2, " {") == 0 && l.find('(') != std::string::npos) {
-        // A function's parameters: "type name" between the parentheses.
-        size_t open = l.find('('), close = l.rfind(')');
-        std::string params = l.substr(open + 1, close - open - 1), marked;
-        for (size_t at = 0; at < params.size();) {
-          size_t comma = params.find(", ", at);
-          if (comma == std::string::npos) comma = params.size();
-          std::string one = params.substr(at, comma - at);
-          size_t b = one.size();
-          while (b > 0 && name_char(one[b - 1])) b--;
-          if (!marked.empty()) marked += ", ";
-          marked += (b < one.size() && !used(one.substr(b)) ? "[[maybe_unused]] " : "") + one;
-          at = comma + 2;
+      if (is_mark_line(l) && !used("mark")) continue;
+      std::string_view name = in_struct ? std::string_view() : declared_name(l);
+      if (!name.empty() && !used(name)) {
+        size_t first = l.find_first_not_of(' ');
+        kept.append(l.substr(0, first));
+        kept += "[[maybe_unused]] ";
+        kept.append(l.substr(first));
+      } else if (is_signature(l)) {
+        size_t from = 0;
+        for (auto& p : parameter_names(l)) {
+          if (used(p.first)) continue;
+          kept.append(l.substr(from, p.second - from));
+          kept += "[[maybe_unused]] ";
+          from = p.second;
         }
-        l = l.substr(0, open + 1) + marked + l.substr(close);
+        kept.append(l.substr(from));
+      } else {
+        kept.append(l);
       }
-      kept += l;
       kept += '\n';
     }
     begin = end;
