@@ -382,10 +382,19 @@ void array_redim(BasicArray& a, int32_t dimensions, ...) {
 
 void array_erase(BasicArray& a) {
   if (error_pending() || !a.storage) return;
+  RtArray* storage = a.storage;
+  // A STATIC array's memory is its own: the slots, and the bytes of STRING * n elements
+  // (the first element's bytes begin that block).
+  void* fixed_bytes = a.persistent && a.fixed_length ? static_cast<RtString**>(storage->data)[0]->text : nullptr;
   if (a.strings) {
-    string_array_free(a.storage);
+    string_array_free(storage);
   } else {
-    lock_release(a.storage->mem_lock);
+    lock_release(storage->mem_lock);
+  }
+  if (a.persistent) {
+    std::free(fixed_bytes);
+    std::free(storage->data);
+    std::free(storage);
   }
   a.storage = nullptr;
   a.dimensions = 0;

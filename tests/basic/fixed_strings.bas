@@ -24,7 +24,7 @@ MID$(e.tag, 2) = "--------": PRINT "["; e.tag; "]"
 spare = "swap": SWAP e.tag, spare
 PRINT "["; e.tag; "]["; spare; "]"
 CALL Count: CALL Count: CALL Count
-CALL Keep: CALL Tally: CALL Keep: CALL Tally
+CALL Keep: CALL Tally: CALL Keep: CALL Tally: CALL Keep
 OPEN "fixed.dat" FOR RANDOM AS #1 LEN = 4
 PUT #1, 1, names(0)
 GET #1, 1, grid(0, 0)
@@ -43,6 +43,7 @@ SUB Keep STATIC
   DIM box(2) AS STRING * 3
   box(1) = RTRIM$(box(1)) + "+"
   PRINT "["; box(1); "]"
+  IF RTRIM$(box(1)) = "++" THEN ERASE box
 END SUB
 SUB Tally
   STATIC seen(2) AS INTEGER
