@@ -28,6 +28,13 @@ RtString* string_local_fixed(int32_t n) {
   return string_new_fixed(bytes, n, 0);
 }
 
+RtString* string_static_fixed(int32_t n) {
+  void* bytes = std::malloc(size_t(n));
+  if (!bytes) critical_error(ERR_CRITICAL_OUT_OF_MEMORY);
+  std::memset(bytes, ' ', size_t(n));
+  return string_new_fixed(bytes, n, 0);
+}
+
 int16_t to_integer(double value) {
   if (!(value >= -32768.5 && value < 32767.5)) {
     raise_error(ERR_OVERFLOW);
@@ -239,7 +246,7 @@ void string_swap(RtString* a, RtString* b) {
 }
 
 RtString* own_argument(RtString* s) {
-  if (!s->is_temp && !s->is_readonly) return s;
+  if ((!s->is_temp || s->is_fixed) && !s->is_readonly) return s;
   RtString* copy = string_new(0, 0);
   string_assign(copy, s);
   return copy;
@@ -274,6 +281,20 @@ void print_spc(int32_t count) {
 
 namespace {
 
+RtArray* persistent_array(int32_t count, int32_t element_size) {
+  RtArray* a = static_cast<RtArray*>(std::calloc(1, sizeof(RtArray)));
+  void* data = std::calloc(size_t(count), size_t(element_size));
+  if (!a || !data) critical_error(ERR_CRITICAL_OUT_OF_MEMORY);
+  a->data = data;
+  a->mem_lock = lock_new();
+  a->mem_lock->lock_type = LOCK_ARRAY;
+  a->lower_bound = 0;
+  a->count = count;
+  a->stride = 1;
+  a->flags = 3;
+  return a;
+}
+
 void make_array(BasicArray& a, int32_t dimensions, va_list bounds) {
   if (dimensions < 1 || dimensions > 8) {
     raise_error(ERR_ILLEGAL_FUNCTION_CALL);
@@ -296,8 +317,30 @@ void make_array(BasicArray& a, int32_t dimensions, va_list bounds) {
     }
   }
   if (error_pending()) return;
-  a.storage = a.strings ? string_array_new(0, int32_t(total - 1))
-                        : array_new(0, int32_t(total - 1), a.element_size);
+  if (a.strings && total * a.fixed_length > INT32_MAX) {
+    raise_error(ERR_OUT_OF_MEMORY);
+    return;
+  }
+  // A STATIC array outlives the procedure's scope, so it lives outside the variable block.
+  int32_t size = a.strings ? 8 : a.element_size;
+  RtArray* storage = a.persistent ? persistent_array(int32_t(total), size) : array_new(0, int32_t(total - 1), size);
+  if (a.strings) {
+    // Every element a permanent string; STRING * n elements each a fixed string over its n
+    // bytes of one block beside the slots.
+    storage->flags = 0;
+    RtString** slots = static_cast<RtString**>(storage->data);
+    size_t n = size_t(a.fixed_length);
+    uint8_t* bytes = nullptr;
+    if (n) {
+      bytes = static_cast<uint8_t*>(a.persistent ? std::malloc(size_t(total) * n) : var_alloc(size_t(total) * n));
+      if (!bytes) critical_error(ERR_CRITICAL_OUT_OF_MEMORY);
+      std::memset(bytes, ' ', size_t(total) * n);
+    }
+    for (int64_t i = 0; i < total; i++)
+      slots[i] = n ? string_new_fixed(bytes + size_t(i) * n, a.fixed_length, 0) : string_new(0, 0);
+    storage->flags = 3;
+  }
+  a.storage = storage;
   a.dimensions = dimensions;
   for (int32_t d = 0; d < dimensions; d++) {
     a.lower[d] = lower[d];
@@ -319,6 +362,15 @@ void array_dim(BasicArray& a, int32_t dimensions, ...) {
   va_end(bounds);
 }
 
+void array_dim_static(BasicArray& a, int32_t dimensions, ...) {
+  if (error_pending() || a.storage) return;
+  a.persistent = true;
+  va_list bounds;
+  va_start(bounds, dimensions);
+  make_array(a, dimensions, bounds);
+  va_end(bounds);
+}
+
 void array_redim(BasicArray& a, int32_t dimensions, ...) {
   if (error_pending()) return;
   array_erase(a);
@@ -330,10 +382,19 @@ void array_redim(BasicArray& a, int32_t dimensions, ...) {
 
 void array_erase(BasicArray& a) {
   if (error_pending() || !a.storage) return;
+  RtArray* storage = a.storage;
+  // A STATIC array's memory is its own: the slots, and the bytes of STRING * n elements
+  // (the first element's bytes begin that block).
+  void* fixed_bytes = a.persistent && a.fixed_length ? static_cast<RtString**>(storage->data)[0]->text : nullptr;
   if (a.strings) {
-    string_array_free(a.storage);
+    string_array_free(storage);
   } else {
-    lock_release(a.storage->mem_lock);
+    lock_release(storage->mem_lock);
+  }
+  if (a.persistent) {
+    std::free(fixed_bytes);
+    std::free(storage->data);
+    std::free(storage);
   }
   a.storage = nullptr;
   a.dimensions = 0;
@@ -399,6 +460,23 @@ RtString* string_element_at(BasicArray& a, int32_t count, const int32_t* indices
     return string_new(0, 1);
   }
   return *string_array_element(a.storage, i);
+}
+
+RtArray* array_block(BasicArray& a, int32_t count, const int32_t* indices, int32_t* index) {
+  if (error_pending()) return nullptr;
+  if (a.strings) {
+    raise_error(ERR_TYPE_MISMATCH);
+    return nullptr;
+  }
+  int32_t flat = 0;
+  if (count > 0) {
+    flat = array_index(a, count, indices);
+  } else if (!a.storage) {
+    array_dim(a, 1, array_default_base, 10);
+  }
+  if (flat < 0 || error_pending()) return nullptr;
+  *index = a.storage->lower_bound + flat;
+  return a.storage;
 }
 
 // ---- Records ---------------------------------------------------------------------------------

@@ -43,6 +43,9 @@ void module_entry();
 int16_t* var_integer();  // an INTEGER carved from the variable block, 0
 // A fixed-length string local of n spaces.
 RtString* string_local_fixed(int32_t n);
+// A STATIC fixed-length string of n spaces: its bytes stay for the whole run, outside the
+// variable block that a procedure's scope gives back.
+RtString* string_static_fixed(int32_t n);
 
 // The end of a statement in a program that traps errors: true when the statement's check
 // has handed an error to the program's handler (the module then jumps to it).
@@ -173,7 +176,8 @@ RtString* date_text();              // DATE$: mm-dd-yyyy
 RtString* time_text();              // TIME$: hh:mm:ss
 void string_swap(RtString* a, RtString* b);
 // A string argument given as a value (a temp) becomes a permanent copy the procedure owns;
-// release_argument frees such a copy when the procedure returns.
+// release_argument frees such a copy when the procedure returns. A temp fixed string stands
+// for the bytes it lies over (a record's field) and is passed as it is.
 RtString* own_argument(RtString* s);
 void release_argument(RtString* owned, RtString* given);
 RtString* string_result(RtString* s);  // the value of a string DEF FN, as a temp
@@ -192,10 +196,15 @@ struct BasicArray {
   int32_t dimensions = 0;
   int32_t lower[8] = {};
   int32_t count[8] = {};
+  int32_t fixed_length = 0;  // strings: STRING * n elements (0: variable-length)
+  bool persistent = false;   // STATIC: the elements live outside the variable block
 };
 extern int32_t array_default_base;  // OPTION BASE
 // DIM a(l1 TO u1, ...): pairs of bounds. Duplicate definition (10) when it exists.
 void array_dim(BasicArray& a, int32_t dimensions, ...);
+// The DIM of a STATIC array: made on the first run, outside the variable block (the array
+// outlives its procedure's scope); later runs leave it as it is.
+void array_dim_static(BasicArray& a, int32_t dimensions, ...);
 void array_redim(BasicArray& a, int32_t dimensions, ...);
 void array_erase(BasicArray& a);
 int32_t array_lbound(const BasicArray& a, int32_t dimension);
@@ -236,12 +245,34 @@ inline RtString* string_element(BasicArray& a, I... index) {
   return string_element_at(a, int32_t(sizeof...(I)), indices);
 }
 
+// Graphics GET and PUT through an array: the block starts at the element the indices name,
+// or at the array's first element when none are given (an array used before any DIM gets
+// its 0 TO 10 first). storage is null after an error.
+RtArray* array_block(BasicArray& a, int32_t count, const int32_t* indices, int32_t* index);
+template <class... I>
+inline void GET_GRAPHICS(float x1, float y1, float x2, float y2, int32_t flags, BasicArray& a, I... index) {
+  const int32_t indices[] = {0, int32_t(index)...};
+  int32_t at = 0;
+  if (RtArray* storage = array_block(a, int32_t(sizeof...(I)), indices + 1, &at))
+    GET_GRAPHICS(x1, y1, x2, y2, storage, at, a.element_size, flags);
+}
+template <class... I>
+inline void PUT_GRAPHICS(float x, float y, int32_t action, int32_t flags, BasicArray& a, I... index) {
+  const int32_t indices[] = {0, int32_t(index)...};
+  int32_t at = 0;
+  if (RtArray* storage = array_block(a, int32_t(sizeof...(I)), indices + 1, &at))
+    PUT_GRAPHICS(x, y, storage, at, a.element_size, action, flags);
+}
+
 // ---- Records ---------------------------------------------------------------------------------
 // A record (TYPE ... END TYPE) is a packed struct; its STRING * n fields are n bytes.
 // Reading such a field gives a temp copy of its bytes; LSET (and assignment) writes a value
 // left-justified and padded with spaces, RSET right-justified; longer values are cut.
 inline RtString* record_string(const char* field, int32_t n) { return string_from_bytes(field, n); }
 void record_string_set(char* field, int32_t n, RtString* value, bool right);
+// A STRING * n field that a statement writes in place (INPUT, MID$, SWAP, a SUB's parameter):
+// a temp fixed string over the field's bytes, gone with the statement's cleanup.
+inline RtString* field_string(char* field, int32_t n) { return string_new_fixed(field, n, 1); }
 // A numeric field passed to a SUB or FUNCTION by reference: a packed field binds no C++
 // reference, so the callee works on a copy that goes back into the field when the call's
 // statement expression ends.

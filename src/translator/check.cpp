@@ -533,7 +533,6 @@ struct Checker {
       case StmtKind::swap:
         for (auto& a : s.args) {
           target_expr(*a);
-          if (a->kind == ExprKind::member && a->type == Type::string) fail(a->pos, "SWAP of a record's string field: use LSET with a variable");
           if (a->kind == ExprKind::member && !a->record.empty()) fail(a->pos, "SWAP of a record inside a record: use a variable");
         }
         if (s.args[0]->type != s.args[1]->type || s.args[0]->record != s.args[1]->record)
@@ -550,8 +549,6 @@ struct Checker {
             continue;
           }
           target_expr(a);
-          if (a.kind == ExprKind::member && a.type == Type::string && s.kind != StmtKind::read)
-            fail(a.pos, "a record's string field cannot be read by INPUT; read a variable and LSET the field");
           if (!a.record.empty()) fail(a.pos, "a whole record cannot be read; read its fields");
         }
         if (s.kind == StmtKind::line_input && (s.args.size() != 2 || s.args[1]->type != Type::string))
@@ -581,10 +578,9 @@ struct Checker {
         for (auto& a : s.args) numeric(*a, "the argument");
         return;
       case StmtKind::mid_assign:
-        for (auto& a : s.args)
-          if (a) expr(*a);
-        variable(*s.args[0], true);
-        if (s.args[0]->kind == ExprKind::member) fail(s.args[0]->pos, "MID$ of a record's field: work on a variable and LSET the field");
+        for (size_t i = 1; i < s.args.size(); i++)
+          if (s.args[i]) expr(*s.args[i]);
+        target_expr(*s.args[0]);
         if (s.args[0]->type != Type::string || s.args[3]->type != Type::string) fail(s.pos, "type mismatch: MID$ works on strings");
         return;
       case StmtKind::open:
@@ -613,6 +609,7 @@ struct Checker {
         numeric(*s.args[0], "the key number");
         return;
       case StmtKind::graphics:
+        if (s.name == "GET" || s.name == "PUT") return graphics_block(s);
         for (auto& a : s.args)
           if (a) numeric(*a, "a graphics argument");
         return;
@@ -835,6 +832,20 @@ struct Checker {
     if (a.kind != ExprKind::variable) fail(a.pos, "a variable is expected");
     variable(a, true);
     if (a.is_function) fail(a.pos, "cannot assign to a FUNCTION call");
+  }
+
+  // Graphics GET and PUT: numbers for the corners, then a numeric array (the block starts at
+  // its first element) or one of its elements.
+  void graphics_block(Stmt& s) {
+    for (size_t i = 0; i + 1 < s.args.size(); i++) numeric(*s.args[i], "a coordinate");
+    Expr& a = *s.args.back();
+    int32_t proc = 0;
+    if (a.kind != ExprKind::variable || a.parenthesized || a.empty_parens || find_proc(a.name, &proc))
+      fail(a.pos, s.name + " needs an array for the block: name or name(index)");
+    if (a.args.empty()) resolve(a, true, 0, a.pos);
+    else variable(a, false);
+    if (!a.is_array || !a.record.empty() || !is_numeric(a.type))
+      fail(a.pos, s.name + " needs a numeric array to hold the block");
   }
 
   // FIELD, GET/PUT, LOCK/UNLOCK, LSET/RSET.

@@ -1,13 +1,17 @@
 #include "emit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <functional>
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -217,7 +221,9 @@ struct Emitter {
         continue;
       }
       bool reference = a.kind == ExprKind::variable && !a.parenthesized && !a.is_function && a.symbol >= 0 && !sym(a).is_const;
-      if (prm.type == Type::string) {
+      if (prm.type == Type::string && a.kind == ExprKind::member && !a.parenthesized) {
+        text += string_place(a);  // the SUB writes the field itself
+      } else if (prm.type == Type::string) {
         text += expr(a);
         if (!reference) temps = true;
       } else if (prm.by_value) {
@@ -479,6 +485,14 @@ struct Emitter {
     if (e.is_array) return element(e);
     return sym(e).cpp_name;
   }
+  // A string a statement writes in place: a STRING * n field as a fixed string over its bytes.
+  std::string string_place(const Expr& e) {
+    if (e.kind == ExprKind::member && e.type == Type::string) {
+      temps = true;
+      return "field_string(" + member_text(e) + ", " + std::to_string(field_of(e).fixed_length) + ")";
+    }
+    return target(e);
+  }
   void assign(const Expr& t, const Expr& value) {
     if (t.kind == ExprKind::member && t.type == Type::string) {
       temps = true;
@@ -590,12 +604,13 @@ struct Emitter {
       case StmtKind::option_base:
         return;
       case StmtKind::swap:
-        if (s.args[0]->kind == ExprKind::member || s.args[1]->kind == ExprKind::member) {
+        if (s.args[0]->type == Type::string) {
+          line("string_swap(" + string_place(*s.args[0]) + ", " + string_place(*s.args[1]) + ");");
+        } else if (s.args[0]->kind == ExprKind::member || s.args[1]->kind == ExprKind::member) {
           // A field of a packed record binds no reference: swap through a copy.
           std::string a = target(*s.args[0]), b = target(*s.args[1]);
           line("{ " + std::string(cpp_type(s.args[0]->type)) + " swapped = " + a + "; " + a + " = " + b + "; " + b + " = swapped; }");
-        } else if (s.args[0]->type == Type::string) line("string_swap(" + target(*s.args[0]) + ", " + target(*s.args[1]) + ");");
-        else line("std::swap(" + target(*s.args[0]) + ", " + target(*s.args[1]) + ");");
+        } else line("std::swap(" + target(*s.args[0]) + ", " + target(*s.args[1]) + ");");
         return end_statement(s);
       case StmtKind::input:
       case StmtKind::line_input:
@@ -645,7 +660,7 @@ struct Emitter {
       case StmtKind::mid_assign: {
         temps = true;
         std::string len = s.args[2] ? expr_as(*s.args[2], Type::long_) : "0";
-        line("string_mid_assign(" + target(*s.args[0]) + ", " + expr_as(*s.args[1], Type::long_) + ", " + len + ", " + expr(*s.args[3]) + ", " + (s.args[2] ? "1" : "0") + ");");
+        line("string_mid_assign(" + string_place(*s.args[0]) + ", " + expr_as(*s.args[1], Type::long_) + ", " + len + ", " + expr(*s.args[3]) + ", " + (s.args[2] ? "1" : "0") + ");");
         return end_statement(s);
       }
       case StmtKind::open: {
@@ -680,6 +695,10 @@ struct Emitter {
       case StmtKind::graphics: {
         auto arg = [&](size_t i, Type t) { return i < s.args.size() && s.args[i] ? expr_as(*s.args[i], t) : std::string("0"); };
         auto colour = [&](size_t i) { return i < s.args.size() && s.args[i] ? "uint32_t(" + expr_as(*s.args[i], Type::long_) + ")" : std::string("0"); };
+        if (s.name == "GET" || s.name == "PUT") {
+          graphics_block(s);
+          return end_statement(s);
+        }
         // The flag words and LINE's kind in the runtime's names (graphics/graphics.h).
         if (s.name == "PSET" || s.name == "PRESET") {
           std::string f = flag_word(s.flags, {"PSET_STEP", "PSET_COLOUR"});
@@ -751,6 +770,28 @@ struct Emitter {
     }
   }
 
+  // Graphics GET and PUT: the array, then the element's indices when one is written.
+  void graphics_block(const Stmt& s) {
+    const Expr& a = *s.args.back();
+    std::string array = sym(a).cpp_name;
+    for (auto& i : a.args) array += ", " + expr_as(*i, Type::long_);
+    auto coordinate = [&](size_t i) { return expr_as(*s.args[i], Type::single); };
+    auto flags = [&](const char* first, const char* second) {
+      std::string f;
+      if (s.flags & 1) f = first;
+      if (s.flags & 2) f += std::string(f.empty() ? "" : " | ") + second;
+      return f.empty() ? std::string("0") : f;
+    };
+    if (s.name == "GET") {
+      line("GET_GRAPHICS(" + coordinate(0) + ", " + coordinate(1) + ", " + coordinate(2) + ", " + coordinate(3) + ", " +
+           flags("GET_STEP_FIRST", "GET_STEP_SECOND") + ", " + array + ");");
+    } else {
+      static const char* const actions[] = {"PUT_XOR", "PUT_PSET", "PUT_PRESET", "PUT_AND", "PUT_OR"};
+      line("PUT_GRAPHICS(" + coordinate(0) + ", " + coordinate(1) + ", " + actions[s.kind_code] + ", " +
+           flags("PUT_STEP", "") + ", " + array + ");");
+    }
+  }
+
   // ---- Records, FIELD, GET/PUT, LOCK/UNLOCK, LSET/RSET ----
   static std::string record_cpp(const std::string& name) {
     std::string out = "record_";
@@ -763,6 +804,7 @@ struct Emitter {
     return out;
   }
   static std::string array_init_of(const Symbol& s) {
+    if (s.type == Type::string && s.fixed_length) return "{.strings = true, .fixed_length = " + std::to_string(s.fixed_length) + "}";
     if (s.record.empty()) return array_init(s.type);
     return "{false, int32_t(sizeof(" + record_cpp(s.record) + "))}";
   }
@@ -837,6 +879,8 @@ struct Emitter {
       line(op + "_BYTES(" + head + member_text(v) + ", " + std::to_string(field_of(v).fixed_length) + ");");
     } else if (v.type == Type::string && v.symbol >= 0 && !v.is_array && sym(v).fixed_length) {
       line(op + "_BYTES(" + head + target(v) + "->text, " + target(v) + "->len);");
+    } else if (v.type == Type::string && v.symbol >= 0 && sym(v).fixed_length) {  // an element
+      line("{ RtString* const fixed = " + target(v) + "; " + op + "_BYTES(" + head + "fixed->text, fixed->len); }");
     } else if (v.type == Type::string) {
       line(op + "_STRING(" + head + target(v) + ");");
     } else {
@@ -948,12 +992,12 @@ struct Emitter {
       for (size_t i = 1; i < s.args.size(); i++) {
         const Expr& a = *s.args[i];
         if (s.kind == StmtKind::line_input) {
-          line("LINE_INPUT_FILE(" + file + ", " + target(a) + ");");
+          line("LINE_INPUT_FILE(" + file + ", " + string_place(a) + ");");
           continue;
         }
-        std::string where = a.type == Type::string ? target(a) : "&" + target(a);
+        std::string where = a.type == Type::string ? string_place(a) : "&" + target(a);
         // A packed field is read through an aligned copy that goes back when the call ends.
-        if (a.kind == ExprKind::member) where = "&FieldReference<" + std::string(cpp_type(a.type)) + ">(&" + member_text(a) + ").ref()";
+        if (a.kind == ExprKind::member && a.type != Type::string) where = "&FieldReference<" + std::string(cpp_type(a.type)) + ">(&" + member_text(a) + ").ref()";
         line("INPUT_FILE(" + file + ", " + where + ", " + type_word(a.type) + ");");
       }
       temps = true;
@@ -977,7 +1021,7 @@ struct Emitter {
         case Type::double_: type = "TYPE_DOUBLE"; break;
         default: type = s.kind == StmtKind::line_input ? "TYPE_STRING | TYPE_LINE_INPUT" : "TYPE_STRING";
       }
-      std::string where = a.type == Type::string ? target(a) : "&" + target(a);
+      std::string where = a.type == Type::string ? string_place(a) : "&" + target(a);
       line("input_item(" + std::to_string(i) + ", " + type + ", " + where + ");");
     }
     line("line_input(" + std::to_string(s.args.size() - 1) + ", " + (s.until ? "0" : "1") + ");");
@@ -1157,7 +1201,9 @@ struct Emitter {
         std::string lo = b.first ? expr_as(*b.first, Type::long_) : std::to_string(cp.option_base);
         bounds += ", " + lo + ", " + expr_as(*b.second, Type::long_);
       }
-      line(std::string(s.kind == StmtKind::redim ? "array_redim(" : "array_dim(") + found->cpp_name + ", " + std::to_string(d.bounds.size()) + bounds + ");");
+      bool is_static = found->is_static || (info->proc && info->proc->is_static && !found->module);
+      const char* call = s.kind == StmtKind::redim ? "array_redim(" : is_static ? "array_dim_static(" : "array_dim(";
+      line(std::string(call) + found->cpp_name + ", " + std::to_string(d.bounds.size()) + bounds + ");");
     }
     if (any || s.kind == StmtKind::redim) end_statement(s);
   }
@@ -1182,7 +1228,8 @@ struct Emitter {
       return;
     }
     if (s.is_static) {
-      line("static " + std::string(cpp_type(s.type)) + (s.type == Type::string ? " const " : " ") + s.cpp_name + " = " + (s.type == Type::string ? "string_new(0, 0)" : "0") + ";");
+      std::string string_value = s.fixed_length ? "string_static_fixed(" + std::to_string(s.fixed_length) + ")" : "string_new(0, 0)";
+      line("static " + std::string(cpp_type(s.type)) + (s.type == Type::string ? " const " : " ") + s.cpp_name + " = " + (s.type == Type::string ? string_value : "0") + ";");
       return;
     }
     switch (s.type) {
@@ -1262,7 +1309,7 @@ struct Emitter {
       std::string value = expr_as(*p.proc->single_line, p.proc->result);
       if (p.proc->result == Type::string) line("return string_result(" + value + ");");
       else line("return " + value + ";");
-      indent--;
+      indent = 0;
       line("}");
       out += "\n";
       return;
@@ -1369,6 +1416,154 @@ struct Emitter {
     (void)options;
   }
 };
+
+// The emitter writes a jump label before every statement a jump might reach, gives every
+// function its temp-string mark and carves every variable the program declares; this pass
+// goes over the module function by function (a function ends at a "}" in the first column)
+// so that it compiles without warnings: labels no goto names and marks nothing reads go,
+// and variables and parameters the program never uses are marked [[maybe_unused]] (their
+// carving stays, as the variable block's layout depends on it).
+bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// A label line of the emitter: "name:" or "name:;" from the first column.
+std::string_view label_of(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && name_char(line[i])) i++;
+  if (i == 0 || std::isdigit(static_cast<unsigned char>(line[0])) || i >= line.size() || line[i] != ':') return {};
+  return line.size() == i + 1 || line.substr(i + 1) == ";" ? line.substr(0, i) : std::string_view();
+}
+
+// The name a declaration line of a function body declares, with its value ("" for any
+// other line).
+std::string_view declared_name(std::string_view line) {
+  size_t i = line.find_first_not_of(' ');
+  if (i == 0 || i == std::string_view::npos) return {};
+  if (line.substr(i, 7) == "static ") i += 7;
+  static const std::string_view types[] = {"int16_t", "int32_t", "float", "double", "RtString*", "BasicArray", "record_"};
+  bool typed = false;
+  for (std::string_view t : types) typed = typed || line.substr(i, t.size()) == t;
+  size_t stop = line.find_first_of("={;(", i);
+  if (!typed || stop == std::string_view::npos || line[stop] == '(' || line[stop] == ';') return {};  // fields have no value
+  size_t e = stop;
+  while (e > i && line[e - 1] == ' ') e--;
+  size_t b = e;
+  while (b > i && name_char(line[b - 1])) b--;
+  return b < e && b > i ? line.substr(b, e - b) : std::string_view();
+}
+
+bool is_mark_line(std::string_view line) {
+  size_t first = line.find_first_not_of(' ');
+  return first != std::string_view::npos && line.substr(first, 21) == "const uint32_t mark =";
+}
+// A function's first line: "type name(parameters) {" from the first column.
+bool is_signature(std::string_view line) {
+  return !line.empty() && line[0] != ' ' && line.size() > 2 && line.substr(line.size() - 2) == " {" &&
+         line.find('(') != std::string_view::npos;
+}
+// The parameters' names of a signature, each with its place in the line.
+std::vector<std::pair<std::string_view, size_t>> parameter_names(std::string_view line) {
+  std::vector<std::pair<std::string_view, size_t>> names;
+  size_t open = line.find('('), close = line.rfind(')');
+  for (size_t at = open + 1; at < close;) {
+    size_t comma = line.find(", ", at);
+    if (comma == std::string_view::npos || comma > close) comma = close;
+    size_t b = comma;
+    while (b > at && name_char(line[b - 1])) b--;
+    if (b < comma) names.emplace_back(line.substr(b, comma - b), at);
+    at = comma + 2;
+  }
+  return names;
+}
+
+void drop_unused_names(std::string& text) {
+  std::vector<std::string_view> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t stop = text.find('\n', at);
+    if (stop == std::string::npos) stop = text.size();
+    lines.emplace_back(text.data() + at, stop - at);
+    at = stop + 1;
+  }
+  std::string kept;
+  kept.reserve(text.size() + 4096);
+  bool in_struct = false;  // the fields of a struct are no function's variables
+  for (size_t begin = 0; begin < lines.size();) {
+    size_t end = begin;
+    while (end < lines.size() && lines[end] != "}") end++;
+    end = std::min(end + 1, lines.size());
+    // The names that might go unused (labels, declared names, parameters, the mark), then
+    // how often each appears in the function (prototypes and other first-column
+    // declarations left out, members after '.' or '->' too) and which labels goto names.
+    std::unordered_map<std::string_view, int32_t> uses;
+    std::set<std::string_view> jumped;
+    bool structs = in_struct;
+    for (size_t k = begin; k < end; k++) {
+      std::string_view l = lines[k];
+      if (l.substr(0, 7) == "struct ") structs = true;
+      if (!l.empty() && l[0] == '}') structs = false;
+      if (!structs) {
+        std::string_view name = declared_name(l);
+        if (!name.empty()) uses[name] = 0;
+      }
+      if (is_mark_line(l)) uses["mark"] = 0;
+      if (is_signature(l))
+        for (auto& p : parameter_names(l)) uses[p.first] = 0;
+    }
+    for (size_t k = begin; k < end; k++) {
+      std::string_view l = lines[k];
+      if (!l.empty() && l[0] != ' ' && l.back() == ';') continue;
+      for (size_t i = 0; i < l.size();) {
+        if (!name_char(l[i])) {
+          i++;
+          continue;
+        }
+        size_t j = i;
+        while (j < l.size() && name_char(l[j])) j++;
+        std::string_view w = l.substr(i, j - i);
+        if (w == "goto") {
+          size_t a = j + 1, b = a;
+          while (b < l.size() && name_char(l[b])) b++;
+          if (a < l.size()) jumped.insert(l.substr(a, b - a));
+        }
+        if (i == 0 || (l[i - 1] != '.' && l[i - 1] != '>')) {
+          auto u = uses.find(w);
+          if (u != uses.end()) u->second++;
+        }
+        i = j;
+      }
+    }
+    auto used = [&](std::string_view name) { auto u = uses.find(name); return u == uses.end() || u->second > 1; };
+    for (size_t k = begin; k < end; k++) {
+      std::string_view l = lines[k];
+      std::string_view label = label_of(l);
+      if (!label.empty() && !jumped.count(label)) continue;
+      if (l.substr(0, 7) == "struct ") in_struct = true;
+      if (!l.empty() && l[0] == '}') in_struct = false;
+      if (is_mark_line(l) && !used("mark")) continue;
+      std::string_view name = in_struct ? std::string_view() : declared_name(l);
+      if (!name.empty() && !used(name)) {
+        size_t first = l.find_first_not_of(' ');
+        kept.append(l.substr(0, first));
+        kept += "[[maybe_unused]] ";
+        kept.append(l.substr(first));
+      } else if (is_signature(l)) {
+        size_t from = 0;
+        for (auto& p : parameter_names(l)) {
+          if (used(p.first)) continue;
+          kept.append(l.substr(from, p.second - from));
+          kept += "[[maybe_unused]] ";
+          from = p.second;
+        }
+        kept.append(l.substr(from));
+      } else {
+        kept.append(l);
+      }
+      kept += '\n';
+    }
+    begin = end;
+  }
+  if (!text.empty() && text.back() != '\n' && !kept.empty()) kept.pop_back();
+  text.swap(kept);
+}
 
 }  // namespace
 
@@ -1518,5 +1713,6 @@ std::string emit_module(CheckedProgram& cp, const EmitOptions& options) {
   o += "  return runtime_main(argc, argv, program_main, HOWL_ABOUT);\n";
   o += "#endif\n}\n";
   o += "#endif\n";
+  drop_unused_names(o);
   return std::move(o);
 }

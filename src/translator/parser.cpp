@@ -1379,8 +1379,7 @@ struct Parser {
       out.push_back(std::move(s));
       return;
     }
-    if ((kw == "GET" || kw == "PUT") && (is_op("(") || is_kw("STEP")))
-      fail(p, "GET and PUT of graphics are not translated; GET and PUT take a file number");
+    if ((kw == "GET" || kw == "PUT") && (is_kw("STEP") || point_ahead())) return graphics_block(out, p, kw);
     accept_op("#");
     s->args.push_back(expression());
     if (s->kind == StmtKind::field) {
@@ -1404,6 +1403,48 @@ struct Parser {
         if (!is_kw("TO")) s->args[1] = expression();
         if (accept_kw("TO")) s->args[2] = expression();
       }
+    }
+    expect_statement_end();
+    out.push_back(std::move(s));
+  }
+
+  // A point "(x, y)" ahead: a comma inside the parentheses, which a file number in
+  // parentheses never has.
+  bool point_ahead() const {
+    if (!is_op("(")) return false;
+    int depth = 0;
+    for (size_t k = 0;; k++) {
+      const Token& t = peek(k);
+      if (t.kind == Tok::end_of_line || t.kind == Tok::end_of_file || t.kind == Tok::colon) return false;
+      if (t.kind != Tok::op) continue;
+      if (t.text == "(") depth++;
+      else if (t.text == ")" && --depth == 0) return false;
+      else if (t.text == "," && depth == 1) return true;
+    }
+  }
+  // GET [STEP] (x1, y1)-[STEP] (x2, y2), array[(index)]
+  // PUT [STEP] (x, y), array[(index)] [, PSET | PRESET | AND | OR | XOR]
+  // args: the coordinates, then the array or its element; kind_code: PUT's action (0 XOR,
+  // 1 PSET, 2 PRESET, 3 AND, 4 OR).
+  void graphics_block(Block& out, SourcePos p, const std::string& kw) {
+    StmtP s = make(StmtKind::graphics, p);
+    s->name = kw;
+    point(*s, 1);
+    if (kw == "GET") {
+      expect_op("-");
+      point(*s, 2);
+    }
+    expect_op(",");
+    s->args.push_back(expression());
+    if (kw == "PUT" && accept_op(",")) {
+      static const char* const actions[] = {"XOR", "PSET", "PRESET", "AND", "OR"};
+      const Token& t = peek();
+      int32_t code = -1;
+      for (int32_t i = 0; i < 5; i++)
+        if ((t.kind == Tok::keyword || t.kind == Tok::name) && t.text == actions[i]) code = i;
+      if (code < 0) fail(t.pos, "PUT's action is PSET, PRESET, AND, OR or XOR");
+      next();
+      s->kind_code = code;
     }
     expect_statement_end();
     out.push_back(std::move(s));

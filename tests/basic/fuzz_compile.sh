@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # fuzz_compile.sh TRANSLATOR SOURCE_DIR CXX: mutated test programs never crash or hang the
 # translator (each ends with a translation or an error, exit 0 or 1, within 5 s), and a
-# sample of the mutants it translates, with the program that uses every operation of the
-# table, compiles.
+# sample of the mutants it translates compiles. The program that uses every operation of the
+# table, and test programs with procedures, error trapping, events and records, compile
+# without a single warning (-Wall -Wextra -Werror).
 set -u
 translator=$1 src=$2 cxx=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-compile() { "$cxx" -std=c++20 -fsyntax-only -Wno-unused-label -I"$src" -x c++ "$1"; }
+compile() { "$cxx" -std=c++20 -fsyntax-only -I"$src" "${@:2}" -x c++ "$1"; }
 status=0
-"$translator" "$here/compile/every_operation.bas" -o "$work/every.cpp" && compile "$work/every.cpp" || status=1
+for clean in compile/every_operation compile/unused procedures trap timer records graphics_blocks fixed_strings; do
+  out="$work/clean_${clean//\//_}.cpp"
+  "$translator" "$here/$clean.bas" -o "$out" && compile "$out" -Wall -Wextra -Werror || { echo "$clean.bas: warnings"; status=1; }
+done
 translated=() n=0
 for seed in "$here"/*.bas; do
   for k in 1 2 3 4 5 6 7 8 9 10 11 12; do

@@ -131,7 +131,7 @@ TEST(TranslatorErrors, RecordAndFileForms) {
       {t + "b = a\n", "t.bas:6:5: a record cannot be used as a value here"},
       {t + "TYPE u\nx AS INTEGER\nEND TYPE\nDIM b AS u\na = b\n", "t.bas:10:5: type mismatch: only a T record can be assigned to a T record"},
       {t + "INPUT a\n", "t.bas:6:7: a whole record cannot be read; read its fields"},
-      {t + "INPUT a.n\n", "t.bas:6:9: a record's string field cannot be read by INPUT; read a variable and LSET the field"},
+      {t + "SWAP a.n, a.x\n", "t.bas:6:1: type mismatch: SWAP needs two variables of one type"},
       {t + "SUB s (r AS t)\nEND SUB\nCALL s(1)\n", "t.bas:8:8: type mismatch: argument 1 of S is a T record"},
       {t + "x = VARPTR$(a)\n", "t.bas:6:13: VARPTR$ takes a number or string variable, not a record"},
       {"TYPE t\ns AS STRING\nEND TYPE\n", "t.bas:2:1: a field of a TYPE is a STRING * n"},
@@ -145,7 +145,11 @@ TEST(TranslatorErrors, RecordAndFileForms) {
       {"DIM f AS STRING * 3\nFIELD #1, 3 AS f\n", "t.bas:2:16: FIELD binds variable-length strings, not a STRING * n"},
       {t + "SUB s\nSHARED b AS t\nEND SUB\n", "t.bas:7:8: SHARED B AS T needs the module's DIM B AS T"},
       {"GET #1, 1, 2\n", "t.bas:1:12: expected a variable, found the number 2"},
-      {"GET (0, 0)-(1, 1), a\n", "t.bas:1:1: GET and PUT of graphics are not translated; GET and PUT take a file number"},
+      {"GET (0, 0)-(1, 1), a$\n", "t.bas:1:20: GET needs a numeric array to hold the block"},
+      {"SUB s\nEND SUB\nGET (0, 0)-(1, 1), s\n", "t.bas:3:20: GET needs an array for the block: name or name(index)"},
+      {"PUT STEP(0, 0), (a)\n", "t.bas:1:18: PUT needs an array for the block: name or name(index)"},
+      {"PUT (0, 0), a, BLEND\n", "t.bas:1:16: PUT's action is PSET, PRESET, AND, OR or XOR"},
+      {"GET (0, 0), a\n", "t.bas:1:11: expected '-', found ','"},
       {"LSET a = 1\n", "t.bas:1:1: type mismatch: LSET sets a string from a string"},
       {"LOCK #1, 1 TO\n", "t.bas:1:14: expected an expression, found the end of the line"},
       {"KEY 1\n", "t.bas:1:6: expected ',', found the end of the line"},
@@ -235,6 +239,22 @@ TEST(TranslatorEmit, NumberedStatementForms) {
       {"t# = TIMER(.001)\nu = TIMER\n", "t_dbl = TIMER(0.001, TIMER_ACCURACY);\n  statement_end(1);\n  u = float(TIMER(0, 0));"},
   };
   for (const Case& c : cases) EXPECT_NE(cpp_of(c.source).find(c.emitted), std::string::npos) << c.source << cpp_of(c.source);
+}
+
+// GET and PUT with a point are the graphics forms (a whole array or an element, STEP and
+// PUT's action by name); a file number in parentheses is still a file's GET.
+TEST(TranslatorEmit, GraphicsBlocksAndFileRecords) {
+  const struct {
+    const char* source;
+    const char* emitted;
+  } cases[] = {
+      {"DIM a%(9)\nGET STEP(1, 2)-(3, 4), a%\n", "GET_GRAPHICS(1.0f, 2.0f, 3.0f, 4.0f, GET_STEP_FIRST, a_int_array);"},
+      {"GET (1, 2)-STEP(3, 4), a%(2)\n", "GET_GRAPHICS(1.0f, 2.0f, 3.0f, 4.0f, GET_STEP_SECOND, a_int_array, 2);"},
+      {"DIM g(3, 3)\nPUT (5, 6), g(1, 2), PRESET\n", "PUT_GRAPHICS(5.0f, 6.0f, PUT_PRESET, 0, g_array, 1, 2);"},
+      {"PUT STEP(0, 0), b\n", "PUT_GRAPHICS(0.0f, 0.0f, PUT_XOR, PUT_STEP, b_array);"},
+      {"GET (1 + 0), 2, x%\n", "GET_BYTES(add_integer(1, 0), int64_t(2), 1, &x_int, sizeof(x_int));"},
+  };
+  for (const auto& c : cases) EXPECT_NE(cpp_of(c.source).find(c.emitted), std::string::npos) << c.source << cpp_of(c.source);
 }
 
 // The main module's RETURN dispatch knows code 0 (leave the module); the module names its
