@@ -776,19 +776,13 @@ struct Emitter {
     std::string array = sym(a).cpp_name;
     for (auto& i : a.args) array += ", " + expr_as(*i, Type::long_);
     auto coordinate = [&](size_t i) { return expr_as(*s.args[i], Type::single); };
-    auto flags = [&](const char* first, const char* second) {
-      std::string f;
-      if (s.flags & 1) f = first;
-      if (s.flags & 2) f += std::string(f.empty() ? "" : " | ") + second;
-      return f.empty() ? std::string("0") : f;
-    };
     if (s.name == "GET") {
       line("GET_GRAPHICS(" + coordinate(0) + ", " + coordinate(1) + ", " + coordinate(2) + ", " + coordinate(3) + ", " +
-           flags("GET_STEP_FIRST", "GET_STEP_SECOND") + ", " + array + ");");
+           flag_word(s.flags, {"GET_STEP_FIRST", "GET_STEP_SECOND"}) + ", " + array + ");");
     } else {
       static const char* const actions[] = {"PUT_XOR", "PUT_PSET", "PUT_PRESET", "PUT_AND", "PUT_OR"};
       line("PUT_GRAPHICS(" + coordinate(0) + ", " + coordinate(1) + ", " + actions[s.kind_code] + ", " +
-           flags("PUT_STEP", "") + ", " + array + ");");
+           flag_word(s.flags, {"PUT_STEP"}) + ", " + array + ");");
     }
   }
 
