@@ -582,15 +582,7 @@ RtString* variable_text(RtString* v) {
 void print_using_file(int32_t file_number, RtString* format,
                       std::initializer_list<UsingValue> values, bool line_end) {
   if (error_pending()) return;
-  RtString* fmt = string_new(0, 0);
-  string_assign(fmt, format);
-  RtString* result = string_new(0, 0);
-  int32_t pos = 0;
-  for (const UsingValue& v : values) {
-    if (error_pending()) break;
-    pos = format_using_value(fmt, v, pos, result);
-  }
+  RtString* result = format_using_values(format, values);
   PRINT_FILE(file_number, result, 0, 0, line_end ? 1 : 0);
   string_free(result);
-  string_free(fmt);
 }

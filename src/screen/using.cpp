@@ -456,9 +456,7 @@ int32_t format_using_value(RtString* format, const UsingValue& v, int32_t pos,
   return pos;
 }
 
-void print_using_statement(RtString* format, std::initializer_list<UsingValue> values,
-                           bool line_end) {
-  if (error_pending()) return;
+RtString* format_using_values(RtString* format, std::initializer_list<UsingValue> values) {
   RtString* fmt = string_new(0, 0);
   string_assign(fmt, format);
   RtString* result = string_new(0, 0);
@@ -467,7 +465,14 @@ void print_using_statement(RtString* format, std::initializer_list<UsingValue> v
     if (error_pending()) break;
     pos = format_using_value(fmt, v, pos, result);
   }
+  string_free(fmt);
+  return result;
+}
+
+void print_using_statement(RtString* format, std::initializer_list<UsingValue> values,
+                           bool line_end) {
+  if (error_pending()) return;
+  RtString* result = format_using_values(format, values);
   print_bytes(result->text, result->len, line_end && !error_pending());
   string_free(result);
-  string_free(fmt);
 }

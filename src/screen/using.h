@@ -42,6 +42,9 @@ struct UsingValue {
 // Formats one value through the entry of its type; returns the new format position.
 int32_t format_using_value(RtString* format, const UsingValue& v, int32_t pos,
                            RtString* result);
+// Formats every value in order into a new string the caller frees (values after an error
+// are skipped). The format is copied first; temp arguments are left to the cleanup.
+RtString* format_using_values(RtString* format, std::initializer_list<UsingValue> values);
 // Formats every value in order into one result (values after an error are skipped) and
 // prints it: with a line end when line_end is set and no error is pending, else without.
 // The format is copied for the statement; temp arguments are left to the cleanup.

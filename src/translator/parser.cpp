@@ -480,13 +480,7 @@ struct Parser {
     std::string kw = t.text;
     if (kw == "LET") {
       next();
-      StmtP s = make(StmtKind::assign, p);
-      s->args.push_back(target());
-      expect_op("=");
-      s->args.push_back(expression());
-      expect_statement_end();
-      out.push_back(std::move(s));
-      return;
+      return assignment(out, make(StmtKind::assign, p));
     }
     if (kw == "MID$" && is_op("(", 1)) {
       next();
@@ -1367,18 +1361,20 @@ struct Parser {
 
   // FIELD #n, width AS a$, ...    GET/PUT #n [, [record] [, variable]]
   // LOCK/UNLOCK #n [, [first] [TO last]]    LSET/RSET target = value
+  // target = expression, the rest of LET, LSET and RSET.
+  void assignment(Block& out, StmtP s) {
+    s->args.push_back(target());
+    expect_op("=");
+    s->args.push_back(expression());
+    expect_statement_end();
+    out.push_back(std::move(s));
+  }
+
   void record_statement(Block& out, SourcePos p, const std::string& kw) {
     StmtP s = make(kw == "FIELD" ? StmtKind::field : kw == "GET" || kw == "PUT" ? StmtKind::get_put
                    : kw == "LSET" || kw == "RSET" ? StmtKind::lset : StmtKind::lock_unlock, p);
     s->name = kw;
-    if (s->kind == StmtKind::lset) {
-      s->args.push_back(target());
-      expect_op("=");
-      s->args.push_back(expression());
-      expect_statement_end();
-      out.push_back(std::move(s));
-      return;
-    }
+    if (s->kind == StmtKind::lset) return assignment(out, std::move(s));
     if ((kw == "GET" || kw == "PUT") && (is_kw("STEP") || point_ahead())) return graphics_block(out, p, kw);
     accept_op("#");
     s->args.push_back(expression());
