@@ -272,20 +272,11 @@ void string_make_temp(RtString* s) {
 
 namespace {
 
-// The body of string_free, inlined into the cleanup loop.
-inline __attribute__((always_inline)) void free_string(RtString* s) {
+// The pool side of a release: the pool-list entry goes (in the main pool with the trailing
+// holes and a fresh used offset), then the descriptor goes back on the free stack.
+inline __attribute__((always_inline)) void release_string_bytes(RtString* s) {
   StringEngine& e = strings;
-  if (s->field_binding && string_field_unbind) string_field_unbind(s);
-  uint32_t temp_index = s->temp_index, list_index = s->list_index;
-  if (temp_index != 0) {
-    // Pop the holes at the top; the entry just vacated is known to be one.
-    RtString** temps = e.temps;
-    uint32_t next = e.temp_next;
-    temps[temp_index] = STRING_HOLE;
-    if (temp_index + 1 == next) next = temp_index;
-    while (temps[next - 1] == STRING_HOLE) next--;
-    e.temp_next = next;
-  }
+  uint32_t list_index = s->list_index;
   if (!s->is_fixed && !s->is_readonly) {
     if (s->in_low_memory) {
       StringList& list = e.low_list;
@@ -310,6 +301,23 @@ inline __attribute__((always_inline)) void free_string(RtString* s) {
   release_descriptor(s);
 }
 
+// The body of string_free.
+inline __attribute__((always_inline)) void free_string(RtString* s) {
+  StringEngine& e = strings;
+  if (s->field_binding && string_field_unbind) string_field_unbind(s);
+  uint32_t temp_index = s->temp_index;
+  if (temp_index != 0) {
+    // Pop the holes at the top; the entry just vacated is known to be one.
+    RtString** temps = e.temps;
+    uint32_t next = e.temp_next;
+    temps[temp_index] = STRING_HOLE;
+    if (temp_index + 1 == next) next = temp_index;
+    while (temps[next - 1] == STRING_HOLE) next--;
+    e.temp_next = next;
+  }
+  release_string_bytes(s);
+}
+
 }  // namespace
 
 void string_free(RtString* s) { free_string(s); }
@@ -318,11 +326,25 @@ uint32_t string_mark() { return strings.temp_next; }
 
 int32_t string_cleanup(uint32_t mark, int32_t value) {
   StringEngine& e = strings;
-  while (mark < e.temp_next) {
-    e.temp_next--;
-    RtString* s = e.temps[e.temp_next];
-    if (s != STRING_HOLE) free_string(s);
+  RtString** temps = e.temps;
+  uint32_t next = e.temp_next;
+  while (mark < next) {
+    RtString* s = temps[--next];
+    if (s == STRING_HOLE) continue;
+    if (s->field_binding) {
+      // The file layer may make or free strings while unbinding: the general path.
+      e.temp_next = next;
+      free_string(s);
+      temps = e.temps;
+      next = e.temp_next;
+      continue;
+    }
+    // The top temp goes, then the holes right below it.
+    temps[next] = STRING_HOLE;
+    while (temps[next - 1] == STRING_HOLE) next--;
+    release_string_bytes(s);
   }
+  e.temp_next = next;
   return value;
 }
 
