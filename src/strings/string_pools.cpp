@@ -353,30 +353,16 @@ void string_restore_low_top(uint32_t low_top) { strings.low_top = low_top; }
 
 // ---- assignment ----
 
-RtString* string_assign(RtString* d, RtString* s) {
-  if (error_pending() || d == s) return d;
-  StringEngine& e = strings;
+namespace {
+
+// Every assignment but a take-over: bytes are copied into D (or D moves to a new place).
+[[gnu::noinline]] RtString* assign_copy(RtString* d, RtString* s) {
   if (d->is_fixed) {
     size_t n = size_t(s->len < d->len ? s->len : d->len);
     move_bytes(d->text, s->text, n);
     std::memset(d->text + n, ' ', size_t(d->len) - n);
   } else if (d->is_readonly) {
     // program text is never written
-  } else if (s->is_temp && !s->is_fixed && !s->is_readonly &&
-             s->in_low_memory == d->in_low_memory) {
-    // Take-over: D gets S's bytes and list entry, S's descriptor goes away.
-    StringList& list = pool_list(d);
-    list.entries[d->list_index] = STRING_HOLE;
-    list.entries[s->list_index] = d;
-    d->list_index = s->list_index;
-    d->text = s->text;
-    d->len = s->len;
-    e.temps[s->temp_index] = STRING_HOLE;
-    if (s->temp_index + 1 == e.temp_next) e.temp_next--;
-    release_descriptor(s);
-    if (d->low_descriptor) string_write_low_descriptor(d);
-    if (d->field_binding && string_field_update) string_field_update(d);
-    return d;
   } else if (s->len <= d->len) {
     move_bytes(d->text, s->text, size_t(s->len));
     d->len = s->len;
@@ -386,6 +372,30 @@ RtString* string_assign(RtString* d, RtString* s) {
   if (s->is_temp) string_free(s);
   string_write_low_descriptor(d);
   // A string bound to a file's record buffer (FIELD) passes its new value on.
+  if (d->field_binding && string_field_update) string_field_update(d);
+  return d;
+}
+
+}  // namespace
+
+// The take-over, the usual case, stays free of calls so that it needs no stack frame.
+RtString* string_assign(RtString* d, RtString* s) {
+  if (error_pending() || d == s) return d;
+  if (d->is_fixed | d->is_readonly | !s->is_temp | s->is_fixed | s->is_readonly |
+      (s->in_low_memory != d->in_low_memory))
+    return assign_copy(d, s);
+  // Take-over: D gets S's bytes and list entry, S's descriptor goes away.
+  StringEngine& e = strings;
+  StringList& list = d->in_low_memory ? e.low_list : e.main_list;
+  list.entries[d->list_index] = STRING_HOLE;
+  list.entries[s->list_index] = d;
+  d->list_index = s->list_index;
+  d->text = s->text;
+  d->len = s->len;
+  e.temps[s->temp_index] = STRING_HOLE;
+  if (s->temp_index + 1 == e.temp_next) e.temp_next--;
+  release_descriptor(s);
+  if (d->low_descriptor) string_write_low_descriptor(d);
   if (d->field_binding && string_field_update) string_field_update(d);
   return d;
 }
