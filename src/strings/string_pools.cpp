@@ -378,7 +378,8 @@ namespace {
 
 }  // namespace
 
-// The take-over, the usual case, stays free of calls so that it needs no stack frame.
+// The take-over, the usual case, runs first on its own short path; every other case goes to
+// assign_copy, whose register saves it then does not pay for.
 RtString* string_assign(RtString* d, RtString* s) {
   if (error_pending() || d == s) return d;
   if (d->is_fixed | d->is_readonly | !s->is_temp | s->is_fixed | s->is_readonly |
