@@ -272,20 +272,11 @@ void string_make_temp(RtString* s) {
 
 namespace {
 
-// The body of string_free, inlined into the cleanup loop.
-inline __attribute__((always_inline)) void free_string(RtString* s) {
+// The pool side of a release: the pool-list entry goes (in the main pool with the trailing
+// holes and a fresh used offset), then the descriptor goes back on the free stack.
+inline __attribute__((always_inline)) void release_string_bytes(RtString* s) {
   StringEngine& e = strings;
-  if (s->field_binding && string_field_unbind) string_field_unbind(s);
-  uint32_t temp_index = s->temp_index, list_index = s->list_index;
-  if (temp_index != 0) {
-    // Pop the holes at the top; the entry just vacated is known to be one.
-    RtString** temps = e.temps;
-    uint32_t next = e.temp_next;
-    temps[temp_index] = STRING_HOLE;
-    if (temp_index + 1 == next) next = temp_index;
-    while (temps[next - 1] == STRING_HOLE) next--;
-    e.temp_next = next;
-  }
+  uint32_t list_index = s->list_index;
   if (!s->is_fixed && !s->is_readonly) {
     if (s->in_low_memory) {
       StringList& list = e.low_list;
@@ -310,6 +301,23 @@ inline __attribute__((always_inline)) void free_string(RtString* s) {
   release_descriptor(s);
 }
 
+// The body of string_free.
+inline __attribute__((always_inline)) void free_string(RtString* s) {
+  StringEngine& e = strings;
+  if (s->field_binding && string_field_unbind) string_field_unbind(s);
+  uint32_t temp_index = s->temp_index;
+  if (temp_index != 0) {
+    // Pop the holes at the top; the entry just vacated is known to be one.
+    RtString** temps = e.temps;
+    uint32_t next = e.temp_next;
+    temps[temp_index] = STRING_HOLE;
+    if (temp_index + 1 == next) next = temp_index;
+    while (temps[next - 1] == STRING_HOLE) next--;
+    e.temp_next = next;
+  }
+  release_string_bytes(s);
+}
+
 }  // namespace
 
 void string_free(RtString* s) { free_string(s); }
@@ -318,11 +326,25 @@ uint32_t string_mark() { return strings.temp_next; }
 
 int32_t string_cleanup(uint32_t mark, int32_t value) {
   StringEngine& e = strings;
-  while (mark < e.temp_next) {
-    e.temp_next--;
-    RtString* s = e.temps[e.temp_next];
-    if (s != STRING_HOLE) free_string(s);
+  RtString** temps = e.temps;
+  uint32_t next = e.temp_next;
+  while (mark < next) {
+    RtString* s = temps[--next];
+    if (s == STRING_HOLE) continue;
+    if (s->field_binding) {
+      // The file layer may make or free strings while unbinding: the general path.
+      e.temp_next = next;
+      free_string(s);
+      temps = e.temps;
+      next = e.temp_next;
+      continue;
+    }
+    // The top temp goes, then the holes right below it.
+    temps[next] = STRING_HOLE;
+    while (temps[next - 1] == STRING_HOLE) next--;
+    release_string_bytes(s);
   }
+  e.temp_next = next;
   return value;
 }
 
@@ -331,30 +353,16 @@ void string_restore_low_top(uint32_t low_top) { strings.low_top = low_top; }
 
 // ---- assignment ----
 
-RtString* string_assign(RtString* d, RtString* s) {
-  if (error_pending() || d == s) return d;
-  StringEngine& e = strings;
+namespace {
+
+// Every assignment but a take-over: bytes are copied into D (or D moves to a new place).
+[[gnu::noinline]] RtString* assign_copy(RtString* d, RtString* s) {
   if (d->is_fixed) {
     size_t n = size_t(s->len < d->len ? s->len : d->len);
     move_bytes(d->text, s->text, n);
     std::memset(d->text + n, ' ', size_t(d->len) - n);
   } else if (d->is_readonly) {
     // program text is never written
-  } else if (s->is_temp && !s->is_fixed && !s->is_readonly &&
-             s->in_low_memory == d->in_low_memory) {
-    // Take-over: D gets S's bytes and list entry, S's descriptor goes away.
-    StringList& list = pool_list(d);
-    list.entries[d->list_index] = STRING_HOLE;
-    list.entries[s->list_index] = d;
-    d->list_index = s->list_index;
-    d->text = s->text;
-    d->len = s->len;
-    e.temps[s->temp_index] = STRING_HOLE;
-    if (s->temp_index + 1 == e.temp_next) e.temp_next--;
-    release_descriptor(s);
-    if (d->low_descriptor) string_write_low_descriptor(d);
-    if (d->field_binding && string_field_update) string_field_update(d);
-    return d;
   } else if (s->len <= d->len) {
     move_bytes(d->text, s->text, size_t(s->len));
     d->len = s->len;
@@ -364,6 +372,31 @@ RtString* string_assign(RtString* d, RtString* s) {
   if (s->is_temp) string_free(s);
   string_write_low_descriptor(d);
   // A string bound to a file's record buffer (FIELD) passes its new value on.
+  if (d->field_binding && string_field_update) string_field_update(d);
+  return d;
+}
+
+}  // namespace
+
+// The take-over, the usual case, runs first on its own short path; every other case goes to
+// assign_copy, whose register saves it then does not pay for.
+RtString* string_assign(RtString* d, RtString* s) {
+  if (error_pending() || d == s) return d;
+  if (d->is_fixed | d->is_readonly | !s->is_temp | s->is_fixed | s->is_readonly |
+      (s->in_low_memory != d->in_low_memory))
+    return assign_copy(d, s);
+  // Take-over: D gets S's bytes and list entry, S's descriptor goes away.
+  StringEngine& e = strings;
+  StringList& list = d->in_low_memory ? e.low_list : e.main_list;
+  list.entries[d->list_index] = STRING_HOLE;
+  list.entries[s->list_index] = d;
+  d->list_index = s->list_index;
+  d->text = s->text;
+  d->len = s->len;
+  e.temps[s->temp_index] = STRING_HOLE;
+  if (s->temp_index + 1 == e.temp_next) e.temp_next--;
+  release_descriptor(s);
+  if (d->low_descriptor) string_write_low_descriptor(d);
   if (d->field_binding && string_field_update) string_field_update(d);
   return d;
 }
