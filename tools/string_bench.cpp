@@ -74,7 +74,7 @@ int main() {
     std::printf("results differ: engine %ld, std::string %ld\n", engine_hits, std_hits);
     return 1;
   }
-  std::printf("%d cycles: engine %.1f ms, std::string %.1f ms, ratio %.2f (target <= 1.50)\n",
+  std::printf("%d cycles: engine %.1f ms, std::string %.1f ms, ratio %.2f (aim: at most 1.00)\n",
               CYCLES, best_engine * 1e3, best_std * 1e3, best_engine / best_std);
   return 0;
 }
