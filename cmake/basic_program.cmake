@@ -19,6 +19,8 @@ function(add_basic_program name source)
     COMMENT "Translating ${source}")
   add_executable(${name} ${generated})
   target_link_libraries(${name} PRIVATE howlrt)
+  target_compile_options(${name} PRIVATE ${HOWL_LTO})
+  target_link_options(${name} PRIVATE ${HOWL_LTO})
   # A jump target is written before every statement a handler may resume at, used or not.
   target_compile_options(${name} PRIVATE -Wno-unused-label)
   if(BASIC_CONSOLE)
