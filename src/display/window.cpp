@@ -77,6 +77,9 @@ bool changed_whole = true;
 // changed rows.
 bool partial_present = false;
 bool canvas_valid = false;  // the back buffer holds the texture's frame, whole and unscaled
+// Changed rows were put straight into the window since the back buffer was last drawn whole:
+// the window shows the texture's frame, the back buffer an older one.
+bool canvas_behind = false;
 bool front_stale = false;   // drawn while paused: the window shows an older frame
 
 // Frames older than the newest are released, except the one the texture holds: its rows are
@@ -299,6 +302,18 @@ void present_changed_rows(const RtFrame& f) {
                              run.end - run.first);
 }
 
+// Puts the changed rectangles of the frame just uploaded straight into the window, without
+// drawing them through GL; false when the window does not take its pixels that way.
+bool put_changed_rows(const RtFrame& f) {
+  for (const RowRun& run : changed_rows) {
+    if (!platform_put_window_pixels(f.pixels, f.width, f.height, run.left, run.first, run.left,
+                                    run.first, run.right - run.left, run.end - run.first))
+      return false;
+    canvas_behind = true;
+  }
+  return true;
+}
+
 // Uploads frame `slot` and presents it: only its changed rows when the back buffer holds the
 // previous frame, otherwise drawn whole; a forced redraw (after a resize or an exposure) is
 // drawn whole and swapped, which some drivers need to see a new window size.
@@ -308,10 +323,14 @@ void present(int slot, const RtFrame& f, bool forced) {
   bool plain = partial_present && !forced && !scaled() &&
                fullscreen_mode.load(std::memory_order_relaxed) == 0;
   if (plain && canvas_valid && !changed_whole && !front_stale && !paused) {
-    if (!changed_rows.empty()) present_changed_rows(f);
-    return;
+    if (changed_rows.empty() || put_changed_rows(f)) return;
+    if (!canvas_behind) {
+      present_changed_rows(f);
+      return;
+    }
   }
   draw_frame(f);
+  canvas_behind = false;
   if (paused) {
     front_stale = true;
     canvas_valid = plain;

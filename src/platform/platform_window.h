@@ -1,6 +1,9 @@
 // The window system: what the window library does not report about our window and what it
 // cannot do with it, the window thread's idle wait, and the pointer.
 #pragma once
+
+#include <cstdint>
+
 #include "platform/platform_keys.h"
 
 // Start-up, before any other thread exists: makes the X library safe for the several
@@ -45,6 +48,12 @@ void platform_fix_window_size(int w, int h);
 // offers it; without it platform_gl_present_part does nothing.
 bool platform_gl_can_present_part();
 void platform_gl_present_part(int x, int y, int w, int h);
+// Puts the w x h pixels at (src_x, src_y) of an image of 0xAARRGGBB pixels, `width` a row,
+// straight into the current GL context's window at (x, y), from its top-left corner, without
+// a round trip to the server; the back buffer is left as it was. False, with nothing drawn,
+// when the window's visual does not take such pixels as they are.
+bool platform_put_window_pixels(const uint32_t* image, int width, int height, int src_x,
+                                int src_y, int x, int y, int w, int h);
 // The window thread's idle wait: returns when the window library's X connection (the one of
 // the GL context current at platform_watch_gl_window) or the watching connection has input,
 // when platform_wake_window was called (from any thread) since the last wait, or after

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,17 @@ Display* gl_display = nullptr;          // the window library's connection; wind
 // glXCopySubBufferMESA, when the driver has it.
 using CopySubBufferFn = void (*)(Display*, GLXDrawable, int, int, int, int);
 CopySubBufferFn copy_sub_buffer = nullptr;
+bool gl_drew = false;  // GL presented since pixels were last put into the window directly
+
+// Where pixels are put straight into the window: the drawable, and its GC when its visual
+// takes them as they are (none otherwise).
+struct PutTarget {
+  Display* display = nullptr;
+  GLXDrawable drawable = 0;
+  Visual* visual = nullptr;
+  GC gc = nullptr;
+};
+PutTarget put_target;
 
 // ---- A window or connection that is gone -------------------------------------------------
 // Xlib ends the process with code 1 on a broken connection and on any protocol error; here
@@ -138,6 +150,53 @@ bool platform_gl_can_present_part() { return copy_sub_buffer != nullptr; }
 void platform_gl_present_part(int x, int y, int w, int h) {
   // The current context's drawable: full screen makes a new one.
   if (copy_sub_buffer) copy_sub_buffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x, y, w, h);
+  gl_drew = true;
+}
+
+bool platform_put_window_pixels(const uint32_t* image, int width, int height, int src_x,
+                                int src_y, int x, int y, int w, int h) {
+  Display* d = glXGetCurrentDisplay();
+  GLXDrawable drawable = glXGetCurrentDrawable();
+  if (!d || !drawable) return false;
+  if (drawable != put_target.drawable) {
+    // Once per drawable: a true-colour visual of depth 24 kept in 32 bits a pixel with red,
+    // green and blue where 0xAARRGGBB has them takes the frame's pixels as they are.
+    if (put_target.gc) XFreeGC(put_target.display, put_target.gc);
+    put_target = {};
+    put_target.drawable = drawable;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, Window(drawable), &attributes)) return false;
+    int formats = 0;
+    int bits = 0;
+    if (XPixmapFormatValues* list = XListPixmapFormats(d, &formats)) {
+      for (int i = 0; i < formats; i++)
+        if (list[i].depth == 24) bits = list[i].bits_per_pixel;
+      XFree(list);
+    }
+    Visual* v = attributes.visual;
+    if (attributes.depth != 24 || bits != 32 || !v || v->c_class != TrueColor ||
+        v->red_mask != 0xFF0000 || v->green_mask != 0xFF00 || v->blue_mask != 0xFF)
+      return false;
+    put_target.display = d;
+    put_target.visual = v;
+    put_target.gc = XCreateGC(d, Window(drawable), 0, nullptr);
+  }
+  if (!put_target.gc) return false;
+  // Whatever GL drew reaches the window before these pixels do.
+  if (gl_drew) glXWaitGL();
+  gl_drew = false;
+  XImage* picture = XCreateImage(d, put_target.visual, 24, ZPixmap, 0,
+                                 reinterpret_cast<char*>(const_cast<uint32_t*>(image)),
+                                 unsigned(width), unsigned(height), 32, width * 4);
+  if (!picture) return false;
+  // The pixels are in this machine's byte order; Xlib swaps them for a server of the other.
+  picture->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  XPutImage(d, Window(drawable), put_target.gc, picture, src_x, src_y, x, y, unsigned(w),
+            unsigned(h));
+  picture->data = nullptr;  // the caller's
+  XDestroyImage(picture);
+  XFlush(d);
+  return true;
 }
 
 void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)(),
