@@ -2,6 +2,7 @@
 # changes: CapsLock and NumLock turned on give their codes in the key-hit ring, turned off
 # their releases.
 source "$(dirname "$0")/harness.inc" "$1"
+needs window_key_probe
 start_display
 launch keys "$BIN/window_key_probe" echo
 id=$(wait_window Untitled) || fail "no window titled Untitled"

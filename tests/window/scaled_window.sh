@@ -3,6 +3,7 @@
 # screen with the picture letterboxed. An invalid value is one line on standard error and
 # the default.
 source "$(dirname "$0")/harness.inc" "$1"
+needs window_probe window_mouse_probe
 start_display
 
 # shot_equals ID EXPECTED: the window's screenshot equals the PPM file EXPECTED.

@@ -1,6 +1,7 @@
 # SHELL waits for its command while the window stays up; a close request that arrives
 # meanwhile ends the program as soon as SHELL returns, with exit code 0.
 source "$(dirname "$0")/harness.inc" "$1"
+needs window_shell_probe window_send_close
 start_display
 # The command runs until the test lets it go.
 launch shell "$BIN/window_shell_probe" \

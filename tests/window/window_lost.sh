@@ -3,6 +3,7 @@
 # record put just before), exit code 0, within a second.
 source "$(dirname "$0")/harness.inc" "$1"
 source "$(dirname "$0")/screen_text.inc"
+needs notebook
 mkdir -p "$WORK/app"
 cp "$BIN/notebook" "$WORK/app/notebook" || fail "no notebook program"
 
