@@ -9,13 +9,7 @@ wait_size "$id" 640x480 || fail "window is $(window_size "$id"), not 640x480"
 [ -s "$WORK/expected.ppm" ] || fail "the probe wrote no frame"
 # Move the window fully on screen, let it redraw, then compare every pixel.
 xdotool windowmove --sync "$id" 20 20 2>/dev/null || xdotool windowmove "$id" 20 20
-for _ in $(seq 20); do
-  sleep 0.2
-  import -window "$id" "$WORK/shot.ppm" 2>/dev/null || continue
-  diff=$(compare -metric AE "$WORK/expected.ppm" "$WORK/shot.ppm" null: 2>&1)
-  [ "$diff" = "0" ] && break
-done
-[ "$diff" = "0" ] || fail "screenshot differs from the frame in $diff pixels"
+shot_equals "$id" "$WORK/expected.ppm" || fail "screenshot differs from the frame in $diff pixels"
 # Enlarged from outside (as a maximise would), it snaps back to the frame's size.
 xdotool windowsize "$id" 900 700
 wait_size "$id" 640x480 || fail "window stayed $(window_size "$id") after being enlarged"

@@ -6,17 +6,6 @@ source "$(dirname "$0")/harness.inc" "$1"
 needs window_probe window_mouse_probe
 start_display
 
-# shot_equals ID EXPECTED: the window's screenshot equals the PPM file EXPECTED.
-shot_equals() {
-  for _ in $(seq 20); do
-    sleep 0.2
-    import -window "$1" "$WORK/shot.ppm" 2>/dev/null || continue
-    diff=$(compare -metric AE "$2" "$WORK/shot.ppm" null: 2>&1)
-    [ "$diff" = "0" ] && return 0
-  done
-  return 1
-}
-
 HOWL_SCALE=2 launch probe "$BIN/window_probe" frame "$WORK"
 id=$(wait_window Untitled) || fail "no window titled Untitled"
 wait_size "$id" 1280x960 || fail "HOWL_SCALE=2: window is $(window_size "$id"), not 1280x960"
