@@ -1,7 +1,8 @@
 // The window layer: the FreeGLUT window, its callbacks, and the presentation of the newest
 // frame of the frame ring, unscaled in a window the size of the frame, or scaled for
 // resizable windows and full screen. Frames go through one texture that keeps the frame
-// last drawn, so a new frame uploads only the rows that changed. The rules behind it
+// last drawn, so a new frame uploads only the rows that changed; while changed rows go
+// straight into the window, the texture is brought up to date only when GL draws next. The rules behind it
 // (changed rows, letterbox, pointer mapping, resizing) are in window_logic; the X and GLX
 // side (presenting part of the back buffer, the idle wait, keys FreeGLUT does not report)
 // in the platform layer.
@@ -67,6 +68,8 @@ bool title_changed = false;
 GLuint frame_texture = 0;
 int texture_slot = 0;  // ring slot of the frame the texture holds (kept, not released); 0 none
 int texture_width = 0, texture_height = 0;
+// Rows [first, end) of the held frame the texture lacks: they went straight into the window.
+int texture_lag_first = 0, texture_lag_end = 0;
 // What the last upload changed: rectangles of rows [first, end) and columns [left, right),
 // or the whole frame.
 std::vector<RowRun> changed_rows;
@@ -81,6 +84,9 @@ bool canvas_valid = false;  // the back buffer holds the texture's frame, whole 
 // the window shows the texture's frame, the back buffer an older one.
 bool canvas_behind = false;
 bool front_stale = false;   // drawn while paused: the window shows an older frame
+// Work asked of the window library since its last event pass (a redisplay, a resize, showing
+// or hiding the window): its next pass must run even when the server sent nothing.
+bool library_work = true;
 
 // Frames older than the newest are released, except the one the texture holds: its rows are
 // compared with the next frame's.
@@ -96,42 +102,66 @@ void release_superseded() {
 void forget_texture() {
   frame_texture = 0;
   texture_width = texture_height = 0;
+  texture_lag_first = texture_lag_end = 0;
   canvas_valid = false;
 }
 
-// Puts frame `slot` into the texture: whole, or only the runs of rows that differ from the
-// frame the texture holds when that one has the same size, each from the leftmost to the
-// rightmost column that changed in it.
-void upload_frame(int slot, const RtFrame& f) {
-  if (frame_texture == 0) {
-    glGenTextures(1, &frame_texture);
-    texture_width = texture_height = 0;
-  }
-  glBindTexture(GL_TEXTURE_2D, frame_texture);
+// What frame `slot` changes against the frame held (`texture_slot`): the whole frame when
+// there is no texture yet or the size differs, otherwise the runs of rows that differ from the
+// held frame, each from the leftmost to the rightmost column that changed in it.
+void find_changes(int slot, const RtFrame& f) {
   changed_rows.clear();
   changed_whole = false;
   if (slot == texture_slot && texture_width == f.width && texture_height == f.height) return;
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   const RtFrame* old = texture_slot != 0 ? &frame_ring[texture_slot] : nullptr;
-  if (!old || !old->pixels || old->width != f.width || old->height != f.height ||
-      texture_width != f.width || texture_height != f.height) {
+  if (frame_texture == 0 || !old || !old->pixels || old->width != f.width ||
+      old->height != f.height || texture_width != f.width || texture_height != f.height) {
+    changed_whole = true;
+    return;
+  }
+  // Built over the held frame: only the builder's band can differ.
+  int from, to;
+  candidate_rows(f, texture_slot, &from, &to);
+  changed_runs(*old, f, from, to, changed_rows);
+}
+
+// Brings the texture up to frame `slot`: the whole frame, or its changed runs and the rows
+// that went into the window without the texture.
+void upload_changes(int slot, const RtFrame& f) {
+  if (frame_texture == 0) glGenTextures(1, &frame_texture);
+  glBindTexture(GL_TEXTURE_2D, frame_texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  if (changed_whole) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, f.width, f.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                  f.pixels);
     texture_width = f.width;
     texture_height = f.height;
-    changed_whole = true;
   } else {
-    // Built over the frame the texture holds: only the builder's band can differ.
-    int from, to;
-    candidate_rows(f, texture_slot, &from, &to);
-    changed_runs(*old, f, from, to, changed_rows);
-    for (const RowRun& run : changed_rows) {
-      glPixelStorei(GL_UNPACK_ROW_LENGTH, f.width);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, f.width);
+    for (const RowRun& run : changed_rows)
       glTexSubImage2D(GL_TEXTURE_2D, 0, run.left, run.first, run.right - run.left,
                       run.end - run.first, GL_BGRA, GL_UNSIGNED_BYTE,
                       f.pixels + size_t(run.first) * size_t(f.width) + size_t(run.left));
-      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (texture_lag_end > texture_lag_first)
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, texture_lag_first, f.width,
+                      texture_lag_end - texture_lag_first, GL_BGRA, GL_UNSIGNED_BYTE,
+                      f.pixels + size_t(texture_lag_first) * size_t(f.width));
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  }
+  texture_lag_first = texture_lag_end = 0;
+  texture_slot = slot;
+}
+
+// Frame `slot` reached the window without the texture: it is held for the next comparison,
+// and the texture lacks its changed rows until the next GL draw uploads them.
+void hold_without_upload(int slot) {
+  for (const RowRun& run : changed_rows) {
+    if (texture_lag_end == texture_lag_first) {
+      texture_lag_first = run.first;
+      texture_lag_end = run.end;
     }
+    texture_lag_first = std::min(texture_lag_first, run.first);
+    texture_lag_end = std::max(texture_lag_end, run.end);
   }
   texture_slot = slot;
 }
@@ -314,20 +344,28 @@ bool put_changed_rows(const RtFrame& f) {
   return true;
 }
 
-// Uploads frame `slot` and presents it: only its changed rows when the back buffer holds the
-// previous frame, otherwise drawn whole; a forced redraw (after a resize or an exposure) is
-// drawn whole and swapped, which some drivers need to see a new window size.
+// Presents frame `slot`: its changed rows straight into the window when the window takes
+// them (the texture catches up later), or uploaded and drawn through GL: only the changed rows
+// when the back buffer holds the previous frame, otherwise the whole frame; a forced redraw
+// (after a resize or an exposure) is drawn whole and swapped, which some drivers need to see
+// a new window size.
 void present(int slot, const RtFrame& f, bool forced) {
-  upload_frame(slot, f);
+  find_changes(slot, f);
   bool paused = pause_flag.load(std::memory_order_acquire) != 0;
   bool plain = partial_present && !forced && !scaled() &&
                fullscreen_mode.load(std::memory_order_relaxed) == 0;
   if (plain && canvas_valid && !changed_whole && !front_stale && !paused) {
-    if (changed_rows.empty() || put_changed_rows(f)) return;
+    if (changed_rows.empty() || put_changed_rows(f)) {
+      hold_without_upload(slot);
+      return;
+    }
+    upload_changes(slot, f);
     if (!canvas_behind) {
       present_changed_rows(f);
       return;
     }
+  } else {
+    upload_changes(slot, f);
   }
   draw_frame(f);
   canvas_behind = false;
@@ -411,6 +449,7 @@ bool fullscreen_switch(const RtFrame& f) {
 // ---- Display, reshape and exposure callbacks -----------------------------------------------
 
 void on_display() {
+  library_work = true;  // whatever it asks of the library is done in the next pass
   if (window_gone) return;
   if (ring_oldest.load(std::memory_order_acquire) == 0) return;
   release_superseded();
@@ -446,6 +485,31 @@ void on_display() {
   release_superseded();
 }
 
+// The newest frame presented at once, outside the window library's display callback, when
+// it needs nothing of the library: no forced redraw, no resize or full-screen switch, the
+// window the frame's size. The window's context is current on this thread throughout. False
+// when the frame has to wait for the display callback.
+bool present_directly() {
+  if (window_gone || redraw != 0 || resizing != 0 || start.fullscreen) return false;
+  if (fullscreen_mode.load(std::memory_order_relaxed) != 0 ||
+      fullscreen_request.load(std::memory_order_acquire) != -1 ||
+      resize_mode.load(std::memory_order_relaxed) != 0)
+    return false;
+  if (ring_oldest.load(std::memory_order_acquire) == 0) return false;
+  int newest = ring_newest.load(std::memory_order_acquire);
+  if (newest < 1 || newest >= FRAME_RING_SLOTS) return false;
+  RtFrame& f = frame_ring[newest];
+  if (!f.pixels || f.shown.load(std::memory_order_acquire) == 1) return false;
+  if (f.width != last_frame_width || f.height != last_frame_height ||
+      f.width * start.scale != window_width || f.height * start.scale != window_height)
+    return false;
+  release_superseded();
+  f.shown.store(1, std::memory_order_release);
+  present(newest, f, false);
+  release_superseded();
+  return true;
+}
+
 void on_reshape(int w, int h) {
   reported_width.store(w, std::memory_order_relaxed);
   reported_height.store(h, std::memory_order_relaxed);
@@ -479,12 +543,14 @@ void apply_title() {
   if (!title_changed) return;
   title_changed = false;
   glutSetWindowTitle(title_text);
+  library_work = true;
 }
 
 void apply_visibility() {
   int request = visibility_request.exchange(-1, std::memory_order_acq_rel);
   if (request == 1) glutShowWindow();
   if (request == 0) glutHideWindow();
+  if (request != -1) library_work = true;
 }
 
 // Whether a display callback now could draw: a frame not yet shown, a forced redraw or a
@@ -505,7 +571,10 @@ void service_window() {
   platform_poll_raw_motion(on_raw_move);
   apply_title();
   apply_visibility();
-  if (display_has_work()) glutPostRedisplay();
+  if (display_has_work() && !present_directly()) {
+    glutPostRedisplay();
+    library_work = true;
+  }
 }
 
 // The window thread's loop. It sleeps until the X server sends an event or another thread
@@ -516,7 +585,12 @@ void service_window() {
   for (;;) {
     if (window_lost.load(std::memory_order_acquire)) hold_until_exit();
     service_window();
-    glutMainLoopEvent();
+    // The library's pass only when it has something to do: events from the server, or work
+    // asked of it (a redisplay, a resize, showing or hiding the window).
+    if (library_work || platform_window_events_waiting()) {
+      library_work = false;
+      glutMainLoopEvent();
+    }
     bool pending = !window_gone && display_has_work();
     platform_wait_window(pending ? 8 : 1000);
   }

@@ -49,9 +49,10 @@ void platform_fix_window_size(int w, int h);
 bool platform_gl_can_present_part();
 void platform_gl_present_part(int x, int y, int w, int h);
 // Puts the w x h pixels at (src_x, src_y) of an image of 0xAARRGGBB pixels, `width` a row,
-// straight into the current GL context's window at (x, y), from its top-left corner, without
-// a round trip to the server; the back buffer is left as it was. False, with nothing drawn,
-// when the window's visual does not take such pixels as they are.
+// straight into the window watched since platform_watch_gl_window at (x, y), from its
+// top-left corner, without a round trip to the server; the back buffer is left as it was.
+// They are sent with the next platform_wait_window. False, with nothing drawn, when the
+// window's visual does not take such pixels as they are.
 bool platform_put_window_pixels(const uint32_t* image, int width, int height, int src_x,
                                 int src_y, int x, int y, int w, int h);
 // The window thread's idle wait: returns when the window library's X connection (the one of
@@ -60,6 +61,10 @@ bool platform_put_window_pixels(const uint32_t* image, int width, int height, in
 // timeout_ms. Returns at once when events are already queued.
 void platform_wait_window(int timeout_ms);
 void platform_wake_window();
+// Whether the window library's connection has events for it: queued already, or input that
+// arrived on it during the last platform_wait_window (true before the first wait and before
+// platform_watch_gl_window). Window thread.
+bool platform_window_events_waiting();
 
 // The pointer over our window. platform_pointer_follow_gl_window (window thread) makes the
 // window of the current GL context the one that raw movement and warps refer to; called

@@ -28,6 +28,8 @@ Display* key_watch_display = nullptr;  // window thread only
 unsigned long watched_window = 0;
 int pressed_code[256];                  // per keycode: 0 none, 1 Pause, 2 Break, 3 back tab
 Display* gl_display = nullptr;          // the window library's connection; window thread
+bool gl_input = true;  // it had input (or may have) at the last idle wait; window thread
+bool watch_input = true;  // the same for the watching connection
 
 // glXCopySubBufferMESA, when the driver has it.
 using CopySubBufferFn = void (*)(Display*, GLXDrawable, int, int, int, int);
@@ -155,8 +157,10 @@ void platform_gl_present_part(int x, int y, int w, int h) {
 
 bool platform_put_window_pixels(const uint32_t* image, int width, int height, int src_x,
                                 int src_y, int x, int y, int w, int h) {
-  Display* d = glXGetCurrentDisplay();
-  GLXDrawable drawable = glXGetCurrentDrawable();
+  // The watched window on the window library's connection: full screen, where another
+  // window takes over, is always drawn through GL.
+  Display* d = gl_display;
+  GLXDrawable drawable = watched_window;
   if (!d || !drawable) return false;
   if (drawable != put_target.drawable) {
     // Once per drawable: a true-colour visual of depth 24 kept in 32 bits a pixel with red,
@@ -195,8 +199,7 @@ bool platform_put_window_pixels(const uint32_t* image, int width, int height, in
             unsigned(h));
   picture->data = nullptr;  // the caller's
   XDestroyImage(picture);
-  XFlush(d);
-  return true;
+  return true;  // sent at the next platform_wait_window, with whatever else is buffered
 }
 
 void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_expose)(),
@@ -212,6 +215,9 @@ void platform_poll_window(void (*on_key)(WindowKey key, bool down), void (*on_ex
     lock_states_reported = true;
     on_locks(lock_watch.states());
   }
+  // Nothing to read unless the last idle wait saw input or events are queued already.
+  if (!watch_input && XEventsQueued(d, QueuedAlready) == 0) return;
+  watch_input = false;
   while (XPending(d) > 0) {
     XEvent ev;
     XNextEvent(d, &ev);
@@ -277,8 +283,11 @@ void platform_wake_window() {
 
 void platform_wait_window(int timeout_ms) {
   Display* d = gl_display;
+  gl_input = watch_input = true;
   if (d && XPending(d) > 0) return;  // also sends what is still buffered
+  gl_input = false;
   if (key_watch_display && XPending(key_watch_display) > 0) return;
+  watch_input = false;
   if (raw_motion_queued()) return;
   pollfd fds[4];
   int n = 0;
@@ -286,7 +295,16 @@ void platform_wait_window(int timeout_ms) {
   if (key_watch_display) fds[n++] = {ConnectionNumber(key_watch_display), POLLIN, 0};
   if (raw_motion_connection() >= 0) fds[n++] = {raw_motion_connection(), POLLIN, 0};
   if (wake_fd() >= 0) fds[n++] = {wake_fd(), POLLIN, 0};
-  poll(fds, nfds_t(n), timeout_ms);
+  if (poll(fds, nfds_t(n), timeout_ms) > 0) {
+    int k = 0;
+    if (d && fds[k++].revents != 0) gl_input = true;
+    if (key_watch_display && fds[k].revents != 0) watch_input = true;
+  }
   uint64_t count;
   if (wake_fd() >= 0) (void)!read(wake_fd(), &count, sizeof count);
+}
+
+bool platform_window_events_waiting() {
+  Display* d = gl_display;
+  return !d || gl_input || XEventsQueued(d, QueuedAlready) > 0;
 }
