@@ -19,7 +19,7 @@ namespace {
 const char USAGE[] =
     "usage: bench_print\n"
     "Prints 10,000 lines of 80 characters with scrolling on SCREEN 12 against drawing the same\n"
-    "glyph pixels into a byte array plus the scroll's block move (ratio; target at most 3).\n";
+    "glyph pixels into a byte array plus the scroll's block move (ratio).\n";
 
 constexpr int LINES = 10000;
 constexpr int W = 640, H = 480, FH = 16, ROWS = 29;

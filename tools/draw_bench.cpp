@@ -18,7 +18,7 @@ namespace {
 const char USAGE[] =
     "usage: draw_bench\n"
     "A DRAW string of 10,000 moves against the same lines drawn with line_pixels on SCREEN 12\n"
-    "(both times and their ratio; target within 1.5x).\n";
+    "(both times and their ratio).\n";
 
 constexpr int MOVES = 10000;
 

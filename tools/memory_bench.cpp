@@ -15,7 +15,7 @@ namespace {
 const char USAGE[] =
     "usage: memory_bench\n"
     "The cost of mem_check before a 4-byte read through a memory block, against the same read\n"
-    "unchecked (ns; target: the check under 5 ns).\n";
+    "unchecked (ns).\n";
 
 constexpr long READS = 100000000;
 

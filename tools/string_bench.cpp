@@ -14,7 +14,7 @@ namespace {
 const char USAGE[] =
     "usage: string_bench\n"
     "Statement-like cycles through the string engine against the same work on std::string\n"
-    "(both times and their ratio; target within 1.5x).\n";
+    "(both times and their ratio).\n";
 
 constexpr int CYCLES = 1000000;
 const char* const firsts[8] = {"NORTH", "SOUTH", "EAST", "WEST", "GO", "USE", "RUN", "HELP"};
