@@ -1,8 +1,6 @@
 // What the window benchmarks share: a child process with pipes to its standard input and
 // output, the runtime's threads of such a child, and a private Xvfb.
 #pragma once
-#include "bench_util.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench_util.h"
 
 // True when PROGRAM is an executable file in one of PATH's directories.
 inline bool on_path(const std::string& program) {
