@@ -1,6 +1,6 @@
 // What the window benchmarks share: a child process with pipes to its standard input and
-// output, the runtime's threads of such a child, a private Xvfb, and the check that what they need
-// (Xvfb, xdotool, the probe program) is there.
+// output, the runtime's threads of such a child, a private Xvfb, and the check that what
+// they need (Xvfb, xdotool, the probe program) is there.
 #pragma once
 #include <fcntl.h>
 #include <sys/stat.h>
