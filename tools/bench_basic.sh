@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
+# usage: bash tools/bench_basic.sh [build directory]   (default: build)
 # BASIC programs: translating 10,000 lines; a cold and a warm `howl.sh run --console` of a
 # 500-line program; the compute benchmark translated against the same program written by
 # hand (CPU seconds, best of 3, alternating, one run). Wall and CPU times are the best of a
-# few runs (the CPU time stays readable on a loaded machine). Usage: bash tools/bench_basic.sh [build]
+# few runs (the CPU time stays readable on a loaded machine).
 set -euo pipefail
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; exit 0 ;; esac
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${1:-build}
 cd "$ROOT"
-ninja -C "$BUILD" basic_translate bench_compute_basic bench_compute_hand howlrt >/dev/null
+if [ ! -f "$BUILD/build.ninja" ]; then
+  echo "bench_basic: $BUILD is no build directory (cmake -S . -B $BUILD -G Ninja -DCMAKE_BUILD_TYPE=Release)" >&2
+  exit 1
+fi
+[ -x /usr/bin/time ] || { echo "bench_basic: needs /usr/bin/time (apt-get install time)" >&2; exit 1; }
+targets=(basic_translate bench_compute_basic bench_compute_hand howlrt)
+ninja -C "$BUILD" "${targets[@]}" >/dev/null ||
+  { echo "bench_basic: the build failed (ninja -C $BUILD ${targets[*]} shows why)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

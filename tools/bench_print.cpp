@@ -8,12 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "frame/errors.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "strings/strings.h"
 
 namespace {
+
+const char USAGE[] =
+    "usage: bench_print\n"
+    "Prints 10,000 lines of 80 characters with scrolling on SCREEN 12 against drawing the same\n"
+    "glyph pixels into a byte array plus the scroll's block move (ratio).\n";
 
 constexpr int LINES = 10000;
 constexpr int W = 640, H = 480, FH = 16, ROWS = 29;
@@ -64,7 +70,8 @@ double run_baseline(std::vector<uint8_t>& page) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (asks_for_help(argc, argv, USAGE)) return 0;
   strings_startup();
   screen_startup();
   std::vector<uint8_t> page(size_t(W) * H);

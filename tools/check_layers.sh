@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
+# usage: bash tools/check_layers.sh [repository root]
 # Checks the include order of the sources: every #include "folder/..." in src/ and
 # examples/ must name the file's own folder or one below it in the order the README's
 # Layout section gives; the window system's headers (X11, GL, GLUT, GLX) may appear only
 # in src/platform/ and src/display/window*.cpp; src/translator/ links none of the runtime
 # and includes only its own folder and the standard library. tests/ and tools/ may include
 # anything. Prints every violation and exits 1 when there is one.
-#   bash tools/check_layers.sh [repository root]
 set -u
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; exit 0 ;; esac
 ROOT=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+if [ ! -d "$ROOT/src" ]; then
+  echo "check_layers: $ROOT is not the repository's root (it has no src/)" >&2
+  exit 2
+fi
 
 # From the top; a file may include its own layer and the layers after it.
 LAYERS=(program run files graphics host input display screen sound strings frame platform)

@@ -1,14 +1,20 @@
 // Code-page table generator: writes src/input/cp437_table.cpp, the Unicode code point of each
 // code page 437 character 128-255, from the C library's own IBM437 converter (iconv).
-//
-//   cp437_gen > src/input/cp437_table.cpp
 #include <iconv.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-int main() {
+#include "bench_util.h"
+
+const char USAGE[] =
+    "usage: cp437_gen > src/input/cp437_table.cpp\n"
+    "Writes the Unicode code point of each code page 437 character 128-255, taken from the C\n"
+    "library's IBM437 converter.\n";
+
+int main(int argc, char** argv) {
+  if (asks_for_help(argc, argv, USAGE)) return 0;
   iconv_t cd = iconv_open("UTF-32LE", "IBM437");
   if (cd == iconv_t(-1)) {
     std::perror("iconv_open IBM437");

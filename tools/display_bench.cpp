@@ -7,11 +7,17 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_util.h"
 #include "display/display.h"
 #include "display/frame_ring.h"
 #include "screen/screen.h"
 
 namespace {
+
+const char USAGE[] =
+    "usage: display_bench\n"
+    "Composes a fully changed 640 x 480 16-colour frame against a plain palette loop, and decides\n"
+    "that an unchanged page needs no frame against a memcmp of the page (ratios of one run).\n";
 
 constexpr int W = 640, H = 480, N = W * H;
 
@@ -60,7 +66,8 @@ volatile uint32_t sink;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (asks_for_help(argc, argv, USAGE)) return 0;
   display_init();
   Page a, b;
   make_page(a, 0);

@@ -15,6 +15,11 @@
 
 namespace {
 
+const char USAGE[] =
+    "usage: draw_bench\n"
+    "A DRAW string of 10,000 moves against the same lines drawn with line_pixels on SCREEN 12\n"
+    "(both times and their ratio).\n";
+
 constexpr int MOVES = 10000;
 
 struct Segment {
@@ -42,7 +47,8 @@ void make_walk(std::string* commands, std::vector<Segment>* segments) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (asks_for_help(argc, argv, USAGE)) return 0;
   strings_startup();
   vars_startup();
   screen_startup();

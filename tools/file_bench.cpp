@@ -2,7 +2,9 @@
 //   PRINT # of 1,000,000 lines of 20 bytes        against fputs
 //   LINE INPUT # over that file                    against fgets
 //   INPUT # of 1,000,000 comma-separated numbers   against strtod over a buffered read
-// Usage: file_bench [directory]   (default: the current directory). Best of five runs each.
+// Best of five runs each; the files go to the directory given (see USAGE).
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +13,18 @@
 #include <functional>
 #include <string>
 
+#include "bench_util.h"
 #include "files/files.h"
 #include "frame/type_words.h"
 #include "strings/strings.h"
 
 namespace {
+
+const char USAGE[] =
+    "usage: file_bench [directory]\n"
+    "PRINT # of 1,000,000 lines against fputs, LINE INPUT # over them against fgets, INPUT # of\n"
+    "1,000,000 numbers against strtod (ratios; best of five). The files go to DIRECTORY\n"
+    "(default: the current directory).\n";
 
 constexpr int LINES = 1000000;
 constexpr int NUMBERS = 1000000;
@@ -37,7 +46,13 @@ RtString* text(const std::string& s) { return string_literal_len(s.data(), int32
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (asks_for_help(argc, argv, USAGE)) return 0;
   std::filesystem::path dir = argc > 1 ? argv[1] : ".";
+  std::error_code error;
+  if (!std::filesystem::is_directory(dir, error) || access(dir.c_str(), W_OK) != 0) {
+    std::fprintf(stderr, "file_bench: %s is not a writable directory\n", dir.c_str());
+    return 1;
+  }
   std::string ours = (dir / "file_bench_ours.txt").string();
   std::string theirs = (dir / "file_bench_stdio.txt").string();
   std::string numbers = (dir / "file_bench_numbers.txt").string();

@@ -1,8 +1,6 @@
 // Glyph-table generator: writes src/screen/glyph_tables.cpp, the built-in 8 x 8 and 8 x 16
 // code page 437 character sets, from the console fonts of the console-data package.
 //
-//   font_gen [font directory] > src/screen/glyph_tables.cpp
-//
 // 8 x 16: default8x16.psf.gz, the standard VGA code page 437 set. Its Unicode table is used
 // to place every glyph at its code page 437 position (and to check the set).
 // 8 x 8: cp865-8x8.psf.gz (no Unicode table). Code page 865 differs from 437 in three
@@ -14,7 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
+
 namespace {
+
+const char USAGE[] =
+    "usage: font_gen [font directory] > src/screen/glyph_tables.cpp\n"
+    "Writes the built-in 8 x 8 and 8 x 16 code page 437 character sets from the console fonts in\n"
+    "the directory (default /usr/share/consolefonts, from the console-data package).\n";
 
 // Unicode of each code page 437 character; 0 for the blank glyph at 0.
 const uint16_t cp437[256] = {
@@ -50,7 +55,7 @@ struct Psf {
 };
 
 std::vector<uint8_t> read_gzip(const std::string& path) {
-  std::string cmd = "gzip -dc '" + path + "'";
+  std::string cmd = "gzip -dc '" + path + "' 2>/dev/null";  // main names what is missing
   FILE* f = popen(cmd.c_str(), "r");
   std::vector<uint8_t> data;
   if (!f) return data;
@@ -107,12 +112,14 @@ void emit_table(const char* name, const std::vector<uint8_t>& rows, int height) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (asks_for_help(argc, argv, USAGE)) return 0;
   std::string dir = argc > 1 ? argv[1] : "/usr/share/consolefonts";
   Psf vga16, cp865, cp850;
   if (!load_psf1(dir + "/default8x16.psf.gz", &vga16) || vga16.height != 16 ||
       !load_psf1(dir + "/cp865-8x8.psf.gz", &cp865) || cp865.height != 8 ||
       !load_psf1(dir + "/cp850-8x8.psf.gz", &cp850) || cp850.height != 8) {
-    std::fprintf(stderr, "font_gen: cannot read the console fonts in %s\n", dir.c_str());
+    std::fprintf(stderr, "font_gen: cannot read the console fonts in %s (package console-data)\n",
+                 dir.c_str());
     return 1;
   }
   // 8 x 16: every code page 437 character from its Unicode entry; code 0 stays blank.

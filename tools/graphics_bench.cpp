@@ -13,12 +13,18 @@
 #include <random>
 #include <vector>
 
+#include "bench_util.h"
 #include "frame/flags.h"
 #include "graphics/graphics.h"
 #include "screen/screen.h"
 #include "strings/strings.h"
 
 namespace {
+
+const char USAGE[] =
+    "usage: graphics_bench\n"
+    "LINE, CIRCLE and PAINT on a 640 x 480 page against plain loops (ratios), and PAINT of a\n"
+    "whole-page spiral corridor (time, growth of the peak memory).\n";
 
 constexpr int W = 640, H = 480;
 
@@ -146,7 +152,8 @@ long spiral_maze() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (asks_for_help(argc, argv, USAGE)) return 0;
   strings_startup();
   screen_startup();
   SCREEN(12, 0, 0, 0, 0, SCREEN_MODE);

@@ -6,8 +6,7 @@
 //   end    END's wait for a key
 //   spin   for comparison: a polling loop that only yields between empty polls
 // and how late ON TIMER handlers run while the program polls INKEY$ (a 0.137 s timer, 30
-// events: median and worst lateness against each event's time).
-// Usage: key_wait_bench [DIR-OF-window_key_probe] [seconds]
+// events: median and worst lateness against each event's time). Usage: see USAGE.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -30,6 +29,12 @@
 #include "window_bench.h"
 
 namespace {
+
+const char USAGE[] =
+    "usage: key_wait_bench [DIR-OF-window_key_probe] [seconds]\n"
+    "In a private Xvfb: whole-process CPU of a program waiting for a key (INKEY$ loop, END's\n"
+    "wait, a spinning loop) over SECONDS (default 10) each, key latency from xdotool, and the\n"
+    "lateness of ON TIMER events while polling. DIR defaults to this program's directory.\n";
 
 using Clock = std::chrono::steady_clock;
 
@@ -155,10 +160,11 @@ void report(const std::string& mode, const Result& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string self = argv[0];
-  std::string dir = argc > 1 ? argv[1] : self.substr(0, self.rfind('/') + 1);
+  if (asks_for_help(argc, argv, USAGE)) return 0;
+  std::string dir = argc > 1 ? argv[1] : own_directory(argv[0]);
   int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
   std::string probe = dir + "/window_key_probe";
+  if (!window_bench_ready("key_wait_bench", probe)) return 1;
   std::string display;
   pid_t xvfb = start_xvfb(display, 140, 200);
   if (xvfb < 0) {

@@ -8,7 +8,7 @@
 //     process's CPU use over the waiting time (target: at most 1 % of one core), then keys
 //     sent with xdotool and the time from the key layer having each key to its echo on the
 //     page (target: 5 ms, median and maximum).
-// Usage: line_input_bench [DIR-OF-window_input_probe] [seconds]
+// Usage: see USAGE.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -38,6 +38,12 @@
 #include "window_bench.h"
 
 namespace {
+
+const char USAGE[] =
+    "usage: line_input_bench [DIR-OF-window_input_probe] [seconds]\n"
+    "INPUT's program-thread time per key with a take-back on every key (headless), then in a\n"
+    "private Xvfb the whole-process CPU while waiting in LINE INPUT for SECONDS (default 10)\n"
+    "and the echo latency of keys sent with xdotool. DIR defaults to this program's directory.\n";
 
 // ---- 1. Program-thread time per key -----------------------------------------------------------
 
@@ -194,10 +200,12 @@ void bench_window(const std::string& probe, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string self = argv[0];
-  std::string dir = argc > 1 ? argv[1] : self.substr(0, self.rfind('/') + 1);
+  if (asks_for_help(argc, argv, USAGE)) return 0;
+  std::string dir = argc > 1 ? argv[1] : own_directory(argv[0]);
   int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
+  std::string probe = dir + "/window_input_probe";
+  if (!window_bench_ready("line_input_bench", probe)) return 1;
   bench_keys();
-  bench_window(dir + "/window_input_probe", seconds);
+  bench_window(probe, seconds);
   return 0;
 }

@@ -12,6 +12,11 @@
 
 namespace {
 
+const char USAGE[] =
+    "usage: memory_bench\n"
+    "The cost of mem_check before a 4-byte read through a memory block, against the same read\n"
+    "unchecked (ns).\n";
+
 constexpr long READS = 100000000;
 
 // Kept out of line with the reference passed in memory, as a program module's statement
@@ -38,7 +43,8 @@ constexpr long READS = 100000000;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (asks_for_help(argc, argv, USAGE)) return 0;
   strings_startup();
   vars_startup();
   RtMem m = mem_new(1024);

@@ -2,7 +2,7 @@
 // each 8 x 16 cell of the top-left 640 x 480 (or less) of a binary PPM is matched against the
 // built-in 8 x 16 font, either of the cell's two colours taken as the foreground. Prints one
 // line per text row, every cell of it; a cell that is no character reads as '?'.
-// Used by the real-window tests.  Usage: ppm_text FILE.ppm
+// Used by the real-window tests.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,9 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "bench_util.h"
 #include "screen/screen.h"
 
 namespace {
+
+const char USAGE[] =
+    "usage: ppm_text FILE.ppm\n"
+    "Prints the text of a picture of the screen (binary PPM, 8- or 16-bit samples): each 8 x 16\n"
+    "cell of its top-left 640 x 480 matched against the built-in font, '?' where none matches.\n";
 
 struct Image {
   int width = 0, height = 0;
@@ -90,9 +96,14 @@ char read_cell(const Image& img, int cx, int cy, const std::map<CellBits, char>&
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (asks_for_help(argc, argv, USAGE)) return 0;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: ppm_text FILE.ppm (ppm_text -h tells more)\n");
+    return 2;
+  }
   Image img;
-  if (argc != 2 || !read_ppm(argv[1], img)) {
-    std::fprintf(stderr, "usage: ppm_text FILE.ppm (binary PPM, 8- or 16-bit samples)\n");
+  if (!read_ppm(argv[1], img)) {
+    std::fprintf(stderr, "ppm_text: cannot read %s as a binary PPM\n", argv[1]);
     return 2;
   }
   const auto lookup = glyph_lookup();

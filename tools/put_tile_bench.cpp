@@ -20,6 +20,11 @@
 
 namespace {
 
+const char USAGE[] =
+    "usage: put_tile_bench\n"
+    "PUT of a 32 x 32 block 100,000 times on SCREEN 13 and SCREEN 12 (PSET, XOR) against a plain\n"
+    "copy loop; a tiled PAINT of an empty SCREEN 12 page against the colour form (ratios).\n";
+
 template <typename F>
 double best_ms(F body) {
   double t0 = cpu_seconds();
@@ -70,7 +75,8 @@ void put_figures(int mode) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (asks_for_help(argc, argv, USAGE)) return 0;
   vars_startup();
   strings_startup();
   screen_startup();

@@ -1,11 +1,9 @@
 // Benchmark: the CPU time of the audio side (the audio thread and the device's thread)
 // while nothing plays and while a tune plays, and the latency from SOUND to the tone's
 // first sample. Targets: at most 0.5% of one core idle, 2% playing, 30 ms latency. The
-// device is closed after two seconds of silence; both kinds of silence are measured.
-//
-// sound_bench [device]: without an argument the audio library's file-writing driver is used
-// (to /dev/null, paced like a real device); "device" takes the system's default output.
-// Then the same figures without any device (the queue played out by the clock).
+// device is closed after two seconds of silence; both kinds of silence are measured. The
+// file-writing driver is paced like a real device; without any device the queue is played
+// out by the clock. Arguments: see USAGE.
 #include <time.h>
 
 #include <algorithm>
@@ -16,12 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "platform/platform_threads.h"
 #include "run/program.h"
 #include "sound/sound.h"
 #include "strings/strings.h"
 
 namespace {
+
+const char USAGE[] =
+    "usage: sound_bench [device]\n"
+    "CPU of the audio side while silent and while a tune plays, and the latency from SOUND\n"
+    "to the tone's first sample: with the file-writing driver to /dev/null (or, given\n"
+    "\"device\", the system's default output), then without any device.\n";
 
 double clock_of(clockid_t id) {
   timespec t;
@@ -102,6 +107,7 @@ bool run(const char* label) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (asks_for_help(argc, argv, USAGE)) return 0;
   bool device = argc > 1 && std::strcmp(argv[1], "device") == 0;
   runtime_reset();
   if (!device) {

@@ -5,21 +5,20 @@
 #include <string>
 #include <time.h>
 
+#include "bench_util.h"
 #include "frame/errors.h"
 #include "strings/strings.h"
 
 namespace {
 
+const char USAGE[] =
+    "usage: string_bench\n"
+    "Statement-like cycles through the string engine against the same work on std::string\n"
+    "(both times and their ratio).\n";
+
 constexpr int CYCLES = 1000000;
 const char* const firsts[8] = {"NORTH", "SOUTH", "EAST", "WEST", "GO", "USE", "RUN", "HELP"};
 const char* const seconds[4] = {" BAT", " AWAY", " PATH", " NOW"};
-
-// Thread CPU time: time the machine spent on other work does not count.
-double cpu_seconds() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 long engine_run(double* elapsed) {
   RtString* a[8];
@@ -59,7 +58,8 @@ long std_run(double* elapsed) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (asks_for_help(argc, argv, USAGE)) return 0;
   strings_startup();
   double best_engine = 1e9, best_std = 1e9;
   long engine_hits = 0, std_hits = 0;

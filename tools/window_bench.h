@@ -1,5 +1,6 @@
 // What the window benchmarks share: a child process with pipes to its standard input and
-// output, the runtime's threads of such a child, and a private Xvfb.
+// output, the runtime's threads of such a child, a private Xvfb, and the check that what
+// they need (Xvfb, xdotool, the probe program) is there.
 #pragma once
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +18,42 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench_util.h"
+
+// True when PROGRAM is an executable file in one of PATH's directories.
+inline bool on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (access(((dir.empty() ? "." : dir) + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// The directory of the program started as ARGV0 ("." when ARGV0 names none).
+inline std::string own_directory(const std::string& argv0) {
+  size_t slash = argv0.rfind('/');
+  return slash == std::string::npos ? "." : argv0.substr(0, slash);
+}
+
+// Whether benchmark NAME can run its probe program (PROBE, a path into a build directory):
+// when Xvfb, xdotool or the probe is missing, says so in one line with what to do.
+inline bool window_bench_ready(const char* name, const std::string& probe) {
+  if (!on_path("Xvfb") || !on_path("xdotool")) {
+    std::fprintf(stderr, "%s: needs Xvfb and xdotool (apt-get install xvfb xdotool)\n", name);
+    return false;
+  }
+  if (access(probe.c_str(), X_OK) != 0) {
+    size_t slash = probe.rfind('/');
+    std::string dir = probe.substr(0, slash), target = probe.substr(slash + 1);
+    bool build_dir = access((dir + "/build.ninja").c_str(), F_OK) == 0;
+    std::fprintf(stderr, "%s: no %s in %s (%s: ninja -C %s %s)\n", name, target.c_str(), dir.c_str(),
+                 build_dir ? "build it" : "give the build directory", build_dir ? dir.c_str() : "build",
+                 target.c_str());
+    return false;
+  }
+  return true;
+}
 
 struct Child {
   pid_t pid = -1;

@@ -1,15 +1,20 @@
 #!/bin/bash
+# usage: bash tools/fuzz/run.sh [name] [seconds] [libFuzzer options...]
 # Builds a fuzz harness (tools/fuzz/<name>_fuzz.cpp) with clang's libFuzzer, AddressSanitizer
 # and UndefinedBehaviorSanitizer over the whole runtime, and runs it for a while.
-#
-#   bash tools/fuzz/run.sh [name] [seconds] [libFuzzer options...]
-#
 # name defaults to file_input, seconds to 300. The build goes to build-fuzz/, the growing
 # corpus to build-fuzz/corpus-<name>/ (kept between runs; tools/fuzz/<name>_seeds/ starts
 # it), crashes to build-fuzz/. Not part of the test runs.
 set -euo pipefail
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; exit 0 ;; esac
+command -v clang++ >/dev/null || { echo "fuzz/run.sh: needs clang (apt-get install clang)" >&2; exit 1; }
 root=$(cd "$(dirname "$0")/../.." && pwd)
 name=${1:-file_input}
+if [ ! -f "$root/tools/fuzz/${name}_fuzz.cpp" ]; then
+  harnesses=$(cd "$root/tools/fuzz" && ls -- *_fuzz.cpp | sed 's/_fuzz\.cpp$//' | tr '\n' ' ')
+  echo "fuzz/run.sh: no harness tools/fuzz/${name}_fuzz.cpp (there are: ${harnesses% })" >&2
+  exit 1
+fi
 seconds=${2:-300}
 shift $(( $# < 2 ? $# : 2 ))
 out=$root/build-fuzz
