@@ -109,6 +109,7 @@ int32_t direct_read(FileHandle& h, uint64_t offset, uint8_t* out, uint64_t count
   int held = pf_range_held_by_other(h.fd, offset, count, false);
   if (held != 0) return held > 0 ? FILE_DENIED : FILE_IO_ERROR;
   size_t done;
+  note_outside_read();
   int status = pf_pread(h.fd, out, size_t(count), offset, &done);
   *got = done;
   return status;
@@ -242,6 +243,7 @@ int32_t serial_read(int32_t record, uint8_t* out, uint64_t count, uint64_t* got)
     done = 1;
   }
   size_t n = 0;
+  note_outside_read();
   int status = done < count ? pf_serial_read(h.fd, out + done, size_t(count - done), timeout, &n)
                             : 0;
   done += n;
@@ -284,6 +286,7 @@ int32_t serial_fill(int32_t record) {
   if (h.holding) return FILE_OK;
   uint8_t b;
   size_t n = 0;
+  note_outside_read();
   int status = pf_serial_read(h.fd, &b, 1, f.ds_timeout > 0 ? f.ds_timeout : 0, &n);
   if (status != 0) return status;
   if (n == 0 || (f.text_mode && b == 26)) return FILE_END;
@@ -447,6 +450,7 @@ void file_drop_held(int32_t record) {
 
 int64_t file_bytes_waiting(int32_t record) {
   const FileHandle& h = handle_table[record];
+  note_outside_read();
   return pf_serial_waiting(h.fd) + h.holding;
 }
 
@@ -577,6 +581,7 @@ int64_t file_size(int32_t record) {
   if (!valid(record)) return FILE_BAD_RECORD;
   FileHandle& h = handle_table[record];
   uint64_t size;
+  note_outside_read();
   if (pf_size(h.fd, &size) != 0) return FILE_NO_ACCESS;
   if (h.kind == BUFFER_WRITE && h.start + h.length > size) size = h.start + h.length;
   return int64_t(size);

@@ -8,6 +8,8 @@
 #include "frame/timers.h"
 #include "platform/platform_threads.h"
 
+std::atomic<uint32_t> outside_reads{0};
+
 namespace {
 
 std::atomic<HandlerCall> handler_call{nullptr};

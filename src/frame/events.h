@@ -1,6 +1,7 @@
 // Statement events: check_event (declared with the flags) and the dispatch of trapped
 // events. The program module and the key layer plug into the dispatcher at start-up.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 // The program module's handler call: runs handler number `handler` to completion.
@@ -23,6 +24,12 @@ void dispatch_events();
 // flush; every wait of the program thread calls flush_held_output before it sleeps, and
 // request_output_flush (any thread) makes the next statement check flush.
 void events_set_output_flush(void (*flush)());
+// Reads of what changes without the program: the clock, the pointer, files and ports, low
+// memory, the music queue, the console's input. An INKEY$ polling loop that reads none of
+// these sees only keys and events between its polls, both of which end its rests at once, so
+// it may rest longer. Counted by whichever thread reads (mostly the program thread).
+extern std::atomic<uint32_t> outside_reads;
+inline void note_outside_read() { outside_reads.fetch_add(1, std::memory_order_relaxed); }
 void flush_held_output();
 void request_output_flush();
 // The same output when the process ends abruptly (a critical error), from any thread: the

@@ -103,6 +103,9 @@
 //                       and INPUT's key waits; SLEEP, delay_for and frame_limit, which also
 //                       end a rest when event_pending is set).
 // wake_flag             key presses (W) and the timer dispatch (P) set 1; SLEEP clears it.
+// outside_reads         (frame/events.h) a count (rlx) of reads of what changes on its own
+//                       (clock, pointer, files, ports, low memory); P's INKEY$ rest compares
+//                       it across a polling streak. Only a count: it orders nothing.
 // lock_notifications    (key_intake.cpp) W sets 1 (rel) at its first lock-state report; D's
 //                       lock_sync_step reads it (acq) and then no longer asks the platform.
 // key trap records      handler, state, pending and scan are atomics: P writes handler and

@@ -10,6 +10,7 @@
 #include "display/window.h"
 #include "frame/error_codes.h"
 #include "frame/errors.h"
+#include "frame/events.h"
 #include "platform/platform_window.h"
 #include "screen/screen.h"
 
@@ -41,7 +42,10 @@ MouseEntry load(uint32_t i) {
 }
 
 MouseEntry newest() { return load(mouse_write.load(std::memory_order_relaxed)); }
-MouseEntry current() { return load(mouse_read.load(std::memory_order_acquire)); }
+MouseEntry current() {
+  note_outside_read();
+  return load(mouse_read.load(std::memory_order_acquire));
+}
 
 void append(const MouseEntry& m) {
   uint32_t next = (mouse_write.load(std::memory_order_relaxed) + 1) % QUEUE_SIZE;
@@ -100,6 +104,7 @@ void mouse_raw_move(int dx, int dy) {
 
 int32_t mouse_input() {
   if (error_pending()) return 0;
+  note_outside_read();
   uint32_t r = mouse_read.load(std::memory_order_acquire);
   if (r == mouse_write.load(std::memory_order_acquire)) return 0;
   mouse_read.compare_exchange_strong(r, (r + 1) % QUEUE_SIZE, std::memory_order_acq_rel);

@@ -9,8 +9,8 @@
 // at most 9 ms instead. An INKEY$ polling loop rests on the same signal instead of spinning
 // (while a key queue the program reads still holds something it does not rest at all): up
 // to 1 ms per empty poll, and up to 50 ms once the loop has found nothing for 100 polls in a
-// row while no new frame was shown, so a program that only waits for a key costs almost
-// nothing.
+// row while no new frame was shown (up to a second while it reads nothing that changes on its
+// own, such as the clock), so a program that only waits for a key costs almost nothing.
 #include "input/timing.h"
 
 #include <algorithm>
@@ -40,9 +40,10 @@ bool last_poll_empty = false;
 std::chrono::steady_clock::time_point last_poll_end;
 int streak_polls = 0;
 uint32_t streak_frames = 0;
+uint32_t streak_reads = 0;  // outside_reads when the streak began
 constexpr auto POLL_LOOP_GAP = std::chrono::microseconds(200);
 constexpr int QUIET_POLLS = 100;
-constexpr int SHORT_REST_MS = 1, QUIET_REST_MS = 50;
+constexpr int SHORT_REST_MS = 1, QUIET_REST_MS = 50, STILL_REST_MS = 1000;
 // The longest rest of a wait on the signal; SLICE_MS the slice of a wait with a sleep hook.
 constexpr int SIGNAL_REST_MS = 100, SLICE_MS = 9;
 
@@ -87,7 +88,9 @@ RtString* key_string(uint8_t character, uint8_t scan) {
 // (the previous call found nothing and returned moments ago), rest until the next key
 // arrives: at most 1 ms, or 50 ms (less than a tick of the 18.2 Hz clock) when the streak
 // is quiet (long, and no new frame shown, so nothing the program does between polls can
-// be seen).
+// be seen), or up to a second when the loop has read nothing from outside either (no clock,
+// pointer, file or port): then only a key or an event can change what it does, and both
+// end the rest at once.
 void rest_before_poll() {
   uint32_t seen = key_arrivals();
   bool polling = last_poll_empty &&
@@ -96,12 +99,16 @@ void rest_before_poll() {
   if (!polling || frames != streak_frames) {
     streak_polls = 0;
     streak_frames = frames;
+    streak_reads = outside_reads.load(std::memory_order_relaxed);
   }
   // Nothing to rest for while the program has keys to read or an event to run.
   if (!polling || key_input_waiting() || event_pending.load(std::memory_order_acquire))
     return platform_sleep_ms(0);
   if (streak_polls < QUIET_POLLS) streak_polls++;
-  nap_or_key(streak_polls < QUIET_POLLS ? SHORT_REST_MS : QUIET_REST_MS, seen);
+  int rest = streak_polls < QUIET_POLLS          ? SHORT_REST_MS
+             : outside_reads.load(std::memory_order_relaxed) != streak_reads ? QUIET_REST_MS
+                                              : STILL_REST_MS;
+  nap_or_key(rest, seen);
 }
 
 }  // namespace
@@ -115,6 +122,7 @@ RtString* INKEY() {
   if (error_pending()) return string_from_bytes(nullptr, 0);
   rest_before_poll();
   if (console_program) {
+    note_outside_read();  // standard input does not wake the key signal
     int b = console_key_poll();
     last_poll_empty = b < 0;
     last_poll_end = std::chrono::steady_clock::now();
@@ -190,6 +198,7 @@ void SLEEP(int32_t seconds, int32_t passed) {
 
 double TIMER(double accuracy, int32_t passed) {
   if (error_pending()) return 0;
+  note_outside_read();
   double seconds = ms_of_day() / 1000.0;
   double factor = 18.2;
   if (passed) {

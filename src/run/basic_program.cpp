@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "frame/events.h"
 #include "frame/lowmem.h"
 #include "platform/platform_process.h"
 
@@ -219,15 +220,17 @@ RtString* octal_text(int32_t v) {
 }
 
 RtString* date_text() {
+  note_outside_read();
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char buf[16];
+  char buf[40];
   std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
   return text_of(buf);
 }
 
 RtString* time_text() {
+  note_outside_read();
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -544,6 +547,7 @@ void basic_def_seg(int32_t segment, int32_t passed) {
 int32_t basic_peek(int32_t offset) {
   uint32_t o;
   if (error_pending() || !word_value(offset, &o)) return 0;
+  note_outside_read();  // the tick count and the keyboard's state change on their own
   return low_peek(segment_base + o);
 }
 

@@ -309,6 +309,7 @@ void PLAY(RtString* commands) {
 
 int32_t PLAY_count(int32_t) {
   if (error_pending()) return 0;
+  note_outside_read();
   return int32_t(written() - played.load(std::memory_order_acquire));
 }
 

@@ -183,24 +183,43 @@ TEST_F(TimingTest, EverythingReturnsAtOnceWhileAnErrorIsPending) {
 }
 
 // An INKEY$ loop that finds nothing rests 1 ms a poll; after 100 empty polls with no new
-// frame shown it rests 50 ms; a new frame or a key brings the short rests back at once.
+// frame shown it rests longer: 50 ms while it reads something that changes on its own (the
+// clock here; less than a tick of TIMER), a second while it reads nothing but keys. A new
+// frame or a key brings the short rests back at once.
 TEST_F(TimingTest, EmptyInkeyLoopRestsLongerOnceQuiet) {
-  auto rests_of = [](int polls) {
+  auto rests_of = [](int polls, bool read_clock) {
     naps.clear();
-    for (int i = 0; i < polls; i++) EXPECT_EQ(inkey(), "");
+    for (int i = 0; i < polls; i++) {
+      EXPECT_EQ(inkey(), "");
+      if (read_clock) TIMER(0, 0);
+    }
     return naps;
   };
-  std::vector<int> rests = rests_of(150);  // the first poll of a loop only yields
+  auto new_loop = [] {  // a key taken ends the streak of empty polls
+    key_down('n');
+    EXPECT_EQ(inkey(), "n");
+    key_up('n');
+  };
+  new_loop();
+  std::vector<int> rests = rests_of(150, false);  // its first poll only yields
+  ASSERT_EQ(rests.size(), 149u);
+  EXPECT_EQ(std::count(rests.begin(), rests.begin() + 99, 1), 99);
+  EXPECT_EQ(std::count(rests.begin() + 99, rests.end(), 1000), 50);
+  TIMER(0, 0);  // starts reading the clock: 50 ms from then on
+  EXPECT_EQ(rests_of(2, false), (std::vector<int>{50, 50}));
+
+  frames_published.fetch_add(1);  // the program showed something: not a quiet wait
+  EXPECT_EQ(rests_of(3, false), (std::vector<int>{1, 1, 1}));
+  rests_of(120, false);
+  key_down('k');
+  EXPECT_EQ(inkey(), "k");
+  EXPECT_EQ(rests_of(3, false), (std::vector<int>{1, 1}));
+
+  new_loop();
+  rests = rests_of(150, true);
   ASSERT_EQ(rests.size(), 149u);
   EXPECT_EQ(std::count(rests.begin(), rests.begin() + 99, 1), 99);
   EXPECT_EQ(std::count(rests.begin() + 99, rests.end(), 50), 50);
-
-  frames_published.fetch_add(1);  // the program showed something: not a quiet wait
-  EXPECT_EQ(rests_of(3), (std::vector<int>{1, 1, 1}));
-  rests_of(120);
-  key_down('k');
-  EXPECT_EQ(inkey(), "k");
-  EXPECT_EQ(rests_of(3), (std::vector<int>{1, 1}));
 }
 
 // The prompt's entry empties the key-hit ring and INKEY$ together, one entry of each a pass.
