@@ -38,6 +38,8 @@ constexpr int64_t STILL_REST_MS = 1000;
 // steps (real milliseconds; tests may stop ms_tick, not this clock).
 int64_t last_step_at = 0;
 int64_t counted_until = 0;
+// display_resting was left set by a rest that timed out after a barrier (display thread).
+bool rest_announced = false;
 
 // Display pause: acknowledge a request and stay stopped until the requester releases it.
 void serve_display_pause() {
@@ -99,8 +101,16 @@ RestEnd rest_step() {
   // In manual mode a page write shows nothing until the program asks for a frame (and a
   // switch back to automatic mode wakes us): the writes need neither wake us nor be seen.
   bool manual = display_mode.load(std::memory_order_acquire) == 0;
-  display_resting.store(manual ? 2 : 1, std::memory_order_seq_cst);
-  bool fenced = manual || platform_barrier_all_threads();
+  bool fenced;
+  if (!manual && rest_announced && display_resting.load(std::memory_order_acquire) == 1) {
+    // Resting on since the last barrier: every write after it found the word set and woke
+    // us (clearing it), so whatever was stored before this look is seen without another.
+    fenced = true;
+  } else {
+    display_resting.store(manual ? 2 : 1, std::memory_order_seq_cst);
+    fenced = manual || platform_barrier_all_threads();
+  }
+  rest_announced = false;
 
   int32_t steps = int32_t(std::max<int64_t>(0, (now - counted_until) / STEP_MS));
   counted_until += int64_t(steps) * STEP_MS;
@@ -119,8 +129,14 @@ RestEnd rest_step() {
   // Without the barrier a write can go unseen: look again after one pass.
   if (!fenced) wait = std::min(wait, PASS_MS);
   platform_wait_word(display_wakes, seen, int(wait));
+  if (display_wakes.load(std::memory_order_acquire) == seen) {
+    // An automatic-mode rest after a barrier stays announced into the next step, which then
+    // needs no barrier (the barrier costs more than all else a quiet second does).
+    rest_announced = fenced && !manual;
+    if (!rest_announced) display_resting.store(0, std::memory_order_relaxed);
+    return RestEnd::timeout;
+  }
   display_resting.store(0, std::memory_order_relaxed);
-  if (display_wakes.load(std::memory_order_acquire) == seen) return RestEnd::timeout;
   // Woken: back to the passes, whose next one (a short one) ends in a frame step. The
   // writer gets that pass to finish what it draws, so the frame does not catch the page
   // half drawn (a screen copied back before its clock is printed again).

@@ -36,7 +36,8 @@
 //   display_wakes       (acq), sets display_resting 1 (sc), runs the all-thread barrier
 //                       (platform_barrier_all_threads), looks at the page once more, then
 //                       sleeps on display_wakes (futex) until the next blink edge; it stores
-//                       0 when it wakes. display_wake (frame/flags.h; any thread, signal
+//                       0 when it wakes (a rest that timed out after the barrier leaves the 1:
+//                       its next look, with the word still 1, needs no barrier). display_wake (frame/flags.h; any thread, signal
 //                       handlers too) bumps display_wakes (rel) and, when its exchange of
 //                       display_resting gives 1, wakes D. Callers store their own word
 //                       first: close (W), Break and END (quit_request), display mode,

@@ -37,11 +37,11 @@ std::atomic<void (*)(int)> sleep_hook{nullptr};
 // The empty-poll streak of INKEY$: when did the last empty INKEY$ return (real time), how
 // many tight empty polls in a row, and how many frames had been shown when it began.
 bool last_poll_empty = false;
-std::chrono::steady_clock::time_point last_poll_end;
+int64_t last_poll_end = 0;  // poll_clock_us
 int streak_polls = 0;
 uint32_t streak_frames = 0;
 uint32_t streak_reads = 0;  // outside_reads when the streak began
-constexpr auto POLL_LOOP_GAP = std::chrono::microseconds(200);
+constexpr int64_t POLL_LOOP_GAP_US = 200;
 constexpr int QUIET_POLLS = 100;
 constexpr int SHORT_REST_MS = 1, QUIET_REST_MS = 50, STILL_REST_MS = 1000;
 // The longest rest of a wait on the signal; SLICE_MS the slice of a wait with a sleep hook.
@@ -65,6 +65,16 @@ void nap_or_key(int ms, uint32_t seen) {
 int rest_ms(double rest) {
   int r = int(rest);
   return r == 0 ? 1 : r;
+}
+
+// The clock that tells a tight polling loop: real microseconds, or the hand-held clock while
+// a sleep hook stands in for real time (tests), so that a test's loop is tight however the
+// machine schedules it.
+int64_t poll_clock_us() {
+  if (sleep_hook.load(std::memory_order_acquire)) return platform_ms_tick() * 1000;
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 // Waits rest on the signal unless a sleep hook stands in for the clock.
@@ -94,7 +104,7 @@ RtString* key_string(uint8_t character, uint8_t scan) {
 void rest_before_poll() {
   uint32_t seen = key_arrivals();
   bool polling = last_poll_empty &&
-                 std::chrono::steady_clock::now() - last_poll_end < POLL_LOOP_GAP;
+                 poll_clock_us() - last_poll_end < POLL_LOOP_GAP_US;
   uint32_t frames = frames_published.load(std::memory_order_acquire);
   if (!polling || frames != streak_frames) {
     streak_polls = 0;
@@ -125,14 +135,14 @@ RtString* INKEY() {
     note_outside_read();  // standard input does not wake the key signal
     int b = console_key_poll();
     last_poll_empty = b < 0;
-    last_poll_end = std::chrono::steady_clock::now();
+    last_poll_end = poll_clock_us();
     uint8_t byte = uint8_t(b);
     return string_from_bytes(&byte, b < 0 ? 0 : 1);
   }
   uint8_t character, scan;
   bool got = keyboard_buffer_take(&character, &scan);
   last_poll_empty = !got;
-  last_poll_end = std::chrono::steady_clock::now();
+  last_poll_end = poll_clock_us();
   return got ? key_string(character, scan) : string_from_bytes(nullptr, 0);
 }
 
