@@ -143,7 +143,7 @@ void report(const std::string& mode, const Result& r) {
   const char* names[4] = {"window", "program", "timer", "display"};
   std::printf(" (");
   for (size_t i = 0; i < r.thread_percent.size(); i++)
-    std::printf("%s%s %.1f", i ? ", " : "", names[i], r.thread_percent[i]);
+    std::printf("%s%s %.2f", i ? ", " : "", names[i], r.thread_percent[i]);
   std::printf(")");
   if (l.empty()) {
     std::printf("   latency: no key seen\n");

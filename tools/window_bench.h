@@ -124,18 +124,22 @@ inline pid_t start_xvfb(std::string& display, unsigned first, unsigned last) {
   return -1;
 }
 
-// utime + stime of a process (or of one of its threads: "PID/task/TID"), in seconds.
+// CPU time of a process (all its threads) or of one of its threads ("PID/task/TID"), in
+// seconds: the scheduler's nanosecond run times (schedstat), which the clock-tick counts of
+// /proc/PID/stat would round to 10 ms.
 inline double cpu_seconds(const std::string& proc) {
-  std::ifstream f("/proc/" + proc + "/stat");
-  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (all.empty()) return 0;  // the process or thread has gone
-  std::istringstream rest(all.substr(all.rfind(')') + 2));
-  std::string field;
-  long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && rest >> field; i++) {
-    if (i == 14) utime = std::atoll(field.c_str());
-    if (i == 15) stime = std::atoll(field.c_str());
+  auto run_ns = [](const std::string& task) -> double {
+    std::ifstream f("/proc/" + task + "/schedstat");
+    double ns = 0;
+    return f >> ns ? ns : 0;  // 0 when the thread has gone
+  };
+  if (proc.find("/task/") != std::string::npos) return run_ns(proc) * 1e-9;
+  double total = 0;
+  if (DIR* tasks = opendir(("/proc/" + proc + "/task").c_str())) {
+    while (dirent* e = readdir(tasks))
+      if (e->d_name[0] != '.') total += run_ns(proc + "/task/" + e->d_name);
+    closedir(tasks);
   }
-  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+  return total * 1e-9;
 }
 inline double cpu_seconds(pid_t pid) { return cpu_seconds(std::to_string(pid)); }

@@ -285,7 +285,8 @@ TEST_F(DisplayThread, TheRestingThreadWakesForEachBlinkEdge) {
 
 // While the page shows nothing that blinks the resting thread sleeps through the blink
 // edges; a page write wakes it, the change is shown, and the frame count has kept its pace
-// (one step per 32 ms of the rest). In manual mode page writes leave it asleep altogether
+// (one step per 32 ms of the rest). The write comes after a whole quiet rest has timed out:
+// the rest that goes on from there is still woken by it. In manual mode page writes leave it asleep altogether
 // (nothing is shown until the program asks); going back to automatic wakes it.
 TEST_F(DisplayThread, StillPagesAndManualModeLetTheThreadSleepOn) {
   TestPage p;
@@ -298,10 +299,13 @@ TEST_F(DisplayThread, StillPagesAndManualModeLetTheThreadSleepOn) {
   auto rest_began = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(400));  // 12 blink steps
   EXPECT_EQ(frame_counter.load(), steps);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // past a quiet rest's end
   uint32_t seen = frames_published.load();
+  auto written = std::chrono::steady_clock::now();
   surface_fill(p.pixels.data() + 3, 7, 1);
-  next_frame_after(seen);
+  auto shown = next_frame_after(seen);
   ASSERT_NE(frames_published.load(), seen);
+  EXPECT_LE(Ms(shown - written).count(), 250.0);  // woken, not found at the next rest's end
   EXPECT_EQ(tap().pixels[3], kVga16[7]);
   double rested = Ms(std::chrono::steady_clock::now() - rest_began).count();
   EXPECT_GE(frame_counter.load(), steps + int32_t(rested / 32) - 2);
