@@ -45,7 +45,7 @@ constexpr int64_t POLL_LOOP_GAP_US = 200;
 constexpr int QUIET_POLLS = 100;
 constexpr int SHORT_REST_MS = 1, QUIET_REST_MS = 50, STILL_REST_MS = 1000;
 // The longest rest of a wait on the signal; SLICE_MS the slice of a wait with a sleep hook.
-constexpr int SIGNAL_REST_MS = 100, SLICE_MS = 9;
+constexpr int SIGNAL_REST_MS = 1000, SLICE_MS = 9;
 
 void nap(int ms) {
   flush_held_output();
@@ -164,7 +164,7 @@ RtString* keyboard_input_string(int32_t count) {
     RtString* key = INKEY();
     if (key->len > 0) bytes.push_back(char(key->text[0]));
     string_cleanup(mark, 0);
-    if (key->len == 0) wait_key_arrival(seen, 50);
+    if (key->len == 0) wait_key_arrival(seen, SIGNAL_REST_MS);
   }
   return string_from_bytes(bytes.data(), int32_t(bytes.size()));
 }

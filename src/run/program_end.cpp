@@ -33,7 +33,7 @@ bool key_read(uint32_t mark) { return string_cleanup(mark, INKEY()->len) != 0; }
 // Keys typed before END do not count: drain them, then wait for a fresh one. Between polls
 // the thread sleeps on the key layer's arrival signal (woken at once by a key, a close
 // request or the shutdown) instead of spinning; the rest's limit is only a safety net.
-constexpr int KEY_REST_MS = 250;
+constexpr int KEY_REST_MS = 1000;
 
 void wait_for_key() {
   uint32_t mark = string_mark();
