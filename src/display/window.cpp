@@ -2,10 +2,10 @@
 // frame of the frame ring, unscaled in a window the size of the frame, or scaled for
 // resizable windows and full screen. Frames go through one texture that keeps the frame
 // last drawn, so a new frame uploads only the rows that changed; while changed rows go
-// straight into the window, the texture is brought up to date only when GL draws next. The rules behind it
-// (changed rows, letterbox, pointer mapping, resizing) are in window_logic; the X and GLX
-// side (presenting part of the back buffer, the idle wait, keys FreeGLUT does not report)
-// in the platform layer.
+// straight into the window, the texture is brought up to date only when GL draws next. The
+// rules behind it (changed rows, letterbox, pointer mapping, resizing) are in window_logic;
+// the X and GLX side (presenting part of the back buffer, the idle wait, keys FreeGLUT does
+// not report) in the platform layer.
 #include "display/window.h"
 
 #include <GL/freeglut.h>
@@ -156,12 +156,9 @@ void upload_changes(int slot, const RtFrame& f) {
 // and the texture lacks its changed rows until the next GL draw uploads them.
 void hold_without_upload(int slot) {
   for (const RowRun& run : changed_rows) {
-    if (texture_lag_end == texture_lag_first) {
-      texture_lag_first = run.first;
-      texture_lag_end = run.end;
-    }
-    texture_lag_first = std::min(texture_lag_first, run.first);
-    texture_lag_end = std::max(texture_lag_end, run.end);
+    bool none = texture_lag_end == texture_lag_first;
+    texture_lag_first = none ? run.first : std::min(texture_lag_first, run.first);
+    texture_lag_end = none ? run.end : std::max(texture_lag_end, run.end);
   }
   texture_slot = slot;
 }
@@ -448,13 +445,26 @@ bool fullscreen_switch(const RtFrame& f) {
 
 // ---- Display, reshape and exposure callbacks -----------------------------------------------
 
+// The ring slot of the newest frame; 0 while the ring holds none.
+int newest_slot() {
+  if (ring_oldest.load(std::memory_order_acquire) == 0) return 0;
+  int newest = ring_newest.load(std::memory_order_acquire);
+  return newest >= 1 && newest < FRAME_RING_SLOTS ? newest : 0;
+}
+
+// Frame `slot` marked shown and presented; the frames it supersedes are released.
+void show_frame(int slot, RtFrame& f, bool forced) {
+  f.shown.store(1, std::memory_order_release);
+  present(slot, f, forced);
+  release_superseded();
+}
+
 void on_display() {
   library_work = true;  // whatever it asks of the library is done in the next pass
   if (window_gone) return;
-  if (ring_oldest.load(std::memory_order_acquire) == 0) return;
+  int newest = newest_slot();
+  if (newest == 0) return;
   release_superseded();
-  int newest = ring_newest.load(std::memory_order_acquire);
-  if (newest < 1 || newest >= FRAME_RING_SLOTS) return;
   RtFrame& f = frame_ring[newest];
   if (!f.pixels) return;
   int request = fullscreen_request.load(std::memory_order_acquire);
@@ -480,9 +490,7 @@ void on_display() {
     }
   }
   if (resizing == 0 && request != -1 && fullscreen_switch(f)) return;
-  f.shown.store(1, std::memory_order_release);
-  present(newest, f, forced);
-  release_superseded();
+  show_frame(newest, f, forced);
 }
 
 // The newest frame presented at once, outside the window library's display callback, when
@@ -495,18 +503,15 @@ bool present_directly() {
       fullscreen_request.load(std::memory_order_acquire) != -1 ||
       resize_mode.load(std::memory_order_relaxed) != 0)
     return false;
-  if (ring_oldest.load(std::memory_order_acquire) == 0) return false;
-  int newest = ring_newest.load(std::memory_order_acquire);
-  if (newest < 1 || newest >= FRAME_RING_SLOTS) return false;
+  int newest = newest_slot();
+  if (newest == 0) return false;
   RtFrame& f = frame_ring[newest];
   if (!f.pixels || f.shown.load(std::memory_order_acquire) == 1) return false;
   if (f.width != last_frame_width || f.height != last_frame_height ||
       f.width * start.scale != window_width || f.height * start.scale != window_height)
     return false;
   release_superseded();
-  f.shown.store(1, std::memory_order_release);
-  present(newest, f, false);
-  release_superseded();
+  show_frame(newest, f, false);
   return true;
 }
 
@@ -556,9 +561,8 @@ void apply_visibility() {
 // Whether a display callback now could draw: a frame not yet shown, a forced redraw or a
 // full-screen request. Otherwise it would return at once, so no redisplay is posted.
 bool display_has_work() {
-  if (ring_oldest.load(std::memory_order_acquire) == 0) return false;
-  int newest = ring_newest.load(std::memory_order_acquire);
-  if (newest < 1 || newest >= FRAME_RING_SLOTS) return false;
+  int newest = newest_slot();
+  if (newest == 0) return false;
   return frame_ring[newest].shown.load(std::memory_order_acquire) == 0 || redraw != 0 ||
          fullscreen_request.load(std::memory_order_acquire) != -1;
 }

@@ -115,9 +115,10 @@ void rest_before_poll() {
   if (!polling || key_input_waiting() || event_pending.load(std::memory_order_acquire))
     return platform_sleep_ms(0);
   if (streak_polls < QUIET_POLLS) streak_polls++;
-  int rest = streak_polls < QUIET_POLLS          ? SHORT_REST_MS
-             : outside_reads.load(std::memory_order_relaxed) != streak_reads ? QUIET_REST_MS
-                                              : STILL_REST_MS;
+  int rest = SHORT_REST_MS;
+  if (streak_polls == QUIET_POLLS)
+    rest = outside_reads.load(std::memory_order_relaxed) == streak_reads ? STILL_REST_MS
+                                                                         : QUIET_REST_MS;
   nap_or_key(rest, seen);
 }
 

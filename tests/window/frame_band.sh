@@ -4,13 +4,8 @@
 # and shown (a window that took the changed parts straight from the frames draws from what
 # it keeps for whole redraws then).
 source "$(dirname "$0")/harness.inc" "$1"
-needs window_probe
-start_display
-launch probe "$BIN/window_probe" band "$WORK"
-id=$(wait_window Untitled) || fail "no window titled Untitled"
-wait_size "$id" 640x480 || fail "window is $(window_size "$id"), not 640x480"
 # Placed fully on screen and redrawn whole there before the next frames come.
-xdotool windowmove --sync "$id" 20 20 2>/dev/null || xdotool windowmove "$id" 20 20
+open_probe_window band
 shot_equals "$id" "$WORK/expected.ppm"
 touch "$WORK/go"
 for _ in $(seq 50); do [ -s "$WORK/expected2.ppm" ] && break; sleep 0.1; done

@@ -1,14 +1,9 @@
 # The window opens titled "Untitled", takes the size of the first frame (640 x 480) and
 # shows that frame's pixels exactly.
 source "$(dirname "$0")/harness.inc" "$1"
-needs window_probe
-start_display
-launch probe "$BIN/window_probe" frame "$WORK"
-id=$(wait_window Untitled) || fail "no window titled Untitled"
-wait_size "$id" 640x480 || fail "window is $(window_size "$id"), not 640x480"
+# The window fully on screen: let it redraw, then compare every pixel.
+open_probe_window frame
 [ -s "$WORK/expected.ppm" ] || fail "the probe wrote no frame"
-# Move the window fully on screen, let it redraw, then compare every pixel.
-xdotool windowmove --sync "$id" 20 20 2>/dev/null || xdotool windowmove "$id" 20 20
 shot_equals "$id" "$WORK/expected.ppm" || fail "screenshot differs from the frame in $diff pixels"
 # Enlarged from outside (as a maximise would), it snaps back to the frame's size.
 xdotool windowsize "$id" 900 700

@@ -11,7 +11,7 @@ launch keys "$BIN/window_key_probe" echo
 id=$(wait_window Untitled) || fail "no window titled Untitled"
 wait_log "$WORK/keys.out.log" ready || fail "the probe did not start"
 # Fully on screen (without a window manager it sits at -1, -1), then focused.
-xdotool windowmove --sync "$id" 20 20 2>/dev/null || xdotool windowmove "$id" 20 20
+move_window "$id" 20 20
 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
 sleep 0.5
 # Ctrl+2 is held a moment, as a typist does: the window layer asks which key is down.
@@ -51,7 +51,7 @@ echo "ok: keys arrive with their codes; END shows its message on row 30 and ends
 launch keys2 "$BIN/window_key_probe" echo
 id=$(wait_window Untitled) || fail "no window titled Untitled"
 wait_log "$WORK/keys2.out.log" ready || fail "the probe did not start"
-xdotool windowmove --sync "$id" 20 20 2>/dev/null || xdotool windowmove "$id" 20 20
+move_window "$id" 20 20
 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
 sleep 0.5
 snaps=0
@@ -126,7 +126,7 @@ kill "$APP_PID"; wait "$APP_PID" 2>/dev/null; APP_PID=
 launch keys3 "$BIN/window_key_probe" echo
 id=$(wait_window Untitled) || fail "no window titled Untitled"
 wait_log "$WORK/keys3.out.log" ready || fail "the probe did not start"
-xdotool windowmove --sync "$id" 20 20 2>/dev/null || xdotool windowmove "$id" 20 20
+move_window "$id" 20 20
 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
 sleep 0.5
 LC_ALL=C.UTF-8 xdotool type --delay 60 "José Müller"

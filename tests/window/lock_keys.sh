@@ -7,7 +7,7 @@ start_display
 launch keys "$BIN/window_key_probe" echo
 id=$(wait_window Untitled) || fail "no window titled Untitled"
 wait_log "$WORK/keys.out.log" ready || fail "the probe did not start"
-xdotool windowmove --sync "$id" 20 20 2>/dev/null || xdotool windowmove "$id" 20 20
+move_window "$id" 20 20
 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
 sleep 0.5
 for step in "Caps_Lock 100301" "Caps_Lock -100301" "Num_Lock 100300" "Num_Lock -100300"; do

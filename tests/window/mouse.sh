@@ -19,7 +19,7 @@ start_probe() {
   APP_PID=$!
   WIN=$(wait_window Untitled) || fail "no window titled Untitled"
   wait_log "$WORK/mouse.out.log" ready || fail "the probe did not start"
-  xdotool windowmove --sync "$WIN" 20 20 2>/dev/null || xdotool windowmove "$WIN" 20 20
+  move_window "$WIN" 20 20
   wait_size "$WIN" "$2" || fail "window size $(window_size "$WIN"), expected $2"
   sleep 0.3
 }

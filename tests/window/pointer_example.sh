@@ -6,7 +6,7 @@ needs pointer ppm_text
 start_display
 launch pointer "$BIN/pointer"
 id=$(wait_window Untitled) || fail "no window titled Untitled"
-xdotool windowmove --sync "$id" 20 20 2>/dev/null || xdotool windowmove "$id" 20 20
+move_window "$id" 20 20
 wait_size "$id" 640x400 || fail "window size $(window_size "$id"), expected 640x400"
 sleep 0.5
 

@@ -9,7 +9,7 @@ start_display
 HOWL_SCALE=2 launch probe "$BIN/window_probe" frame "$WORK"
 id=$(wait_window Untitled) || fail "no window titled Untitled"
 wait_size "$id" 1280x960 || fail "HOWL_SCALE=2: window is $(window_size "$id"), not 1280x960"
-xdotool windowmove --sync "$id" 0 0 2>/dev/null || xdotool windowmove "$id" 0 0
+move_window "$id" 0 0
 convert "$WORK/expected.ppm" -scale 200% "$WORK/expected2.ppm" || fail "no expected picture"
 shot_equals "$id" "$WORK/expected2.ppm" || fail "HOWL_SCALE=2: screenshot differs in $diff pixels"
 kill "$APP_PID"; wait "$APP_PID" 2>/dev/null; APP_PID=
@@ -21,7 +21,7 @@ HOWL_SCALE=2 "$BIN/window_mouse_probe" <"$WORK/in" >"$WORK/mouse.out.log" 2>"$WO
 APP_PID=$!
 WIN=$(wait_window Untitled) || fail "no mouse probe window"
 wait_log "$WORK/mouse.out.log" ready || fail "the mouse probe did not start"
-xdotool windowmove --sync "$WIN" 0 0 2>/dev/null || xdotool windowmove "$WIN" 0 0
+move_window "$WIN" 0 0
 wait_size "$WIN" 1280x960 || fail "mouse probe window is $(window_size "$WIN")"
 for at in "600 400 300 200" "599 399 299 199" "601 401 300 200" "1279 959 639 479"; do
   set -- $at

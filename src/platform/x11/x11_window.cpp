@@ -36,11 +36,10 @@ using CopySubBufferFn = void (*)(Display*, GLXDrawable, int, int, int, int);
 CopySubBufferFn copy_sub_buffer = nullptr;
 bool gl_drew = false;  // GL presented since pixels were last put into the window directly
 
-// Where pixels are put straight into the window: the drawable, and its GC when its visual
-// takes them as they are (none otherwise).
+// Putting pixels straight into the watched window, looked into once: its visual and a GC
+// when the visual takes the frame's pixels as they are (no GC otherwise).
 struct PutTarget {
-  Display* display = nullptr;
-  GLXDrawable drawable = 0;
+  bool checked = false;
   Visual* visual = nullptr;
   GC gc = nullptr;
 };
@@ -162,12 +161,10 @@ bool platform_put_window_pixels(const uint32_t* image, int width, int height, in
   Display* d = gl_display;
   GLXDrawable drawable = watched_window;
   if (!d || !drawable) return false;
-  if (drawable != put_target.drawable) {
-    // Once per drawable: a true-colour visual of depth 24 kept in 32 bits a pixel with red,
-    // green and blue where 0xAARRGGBB has them takes the frame's pixels as they are.
-    if (put_target.gc) XFreeGC(put_target.display, put_target.gc);
-    put_target = {};
-    put_target.drawable = drawable;
+  if (!put_target.checked) {
+    // A true-colour visual of depth 24 kept in 32 bits a pixel with red, green and blue
+    // where 0xAARRGGBB has them takes the frame's pixels as they are.
+    put_target.checked = true;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(d, Window(drawable), &attributes)) return false;
     int formats = 0;
@@ -181,7 +178,6 @@ bool platform_put_window_pixels(const uint32_t* image, int width, int height, in
     if (attributes.depth != 24 || bits != 32 || !v || v->c_class != TrueColor ||
         v->red_mask != 0xFF0000 || v->green_mask != 0xFF00 || v->blue_mask != 0xFF)
       return false;
-    put_target.display = d;
     put_target.visual = v;
     put_target.gc = XCreateGC(d, Window(drawable), 0, nullptr);
   }
